@@ -1,0 +1,65 @@
+// The question store: the table "AnatDat" of an SQLite database, read only.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace myolex {
+
+inline constexpr int kQnumWidth = 5;
+inline constexpr int kQuestWidth = 255;
+inline constexpr int kAnswerWidth = 150;
+
+// One question: seven fixed-width CP437 columns, blank-padded.
+struct QuestionRecord {
+  std::string QNUM = std::string(kQnumWidth, ' ');
+  std::string QUEST = std::string(kQuestWidth, ' ');
+  std::string AN[5] = {std::string(kAnswerWidth, ' '), std::string(kAnswerWidth, ' '),
+                       std::string(kAnswerWidth, ' '), std::string(kAnswerWidth, ' '),
+                       std::string(kAnswerWidth, ' ')};
+};
+
+// A failure of the store; what() names the failure (main prefixes the file name).
+class StoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The store operations the quiz uses. Every failure throws StoreError.
+class QuestionStore {
+ public:
+  QuestionStore();
+  ~QuestionStore();
+  QuestionStore(const QuestionStore&) = delete;
+  QuestionStore& operator=(const QuestionStore&) = delete;
+
+  // Opens path read-only (never creates it) and checks the table, its columns and index "Q".
+  void Open(const std::string& path, std::string_view table);
+  int RecordCount();
+  void SelectIndex(std::string_view name);
+  // The first record in index order becomes current; on an empty table EndOfTable() is true.
+  void MoveFirst();
+  // The record whose QNUM, trailing blanks ignored, equals key becomes current.
+  void SeekEqual(std::string_view key);
+  bool EndOfTable() const { return eof_; }
+  // Copies the current record, every column converted to CP437 and padded to its width.
+  void Retrieve(QuestionRecord& record);
+  void CloseAll();
+  bool IsOpen() const { return db_ != nullptr; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* count_ = nullptr;
+  sqlite3_stmt* first_ = nullptr;
+  sqlite3_stmt* seek_ = nullptr;
+  sqlite3_stmt* fetch_ = nullptr;
+  long long current_ = -1;  // rowid of the current record, -1 for none
+  bool eof_ = true;
+};
+
+}  // namespace myolex

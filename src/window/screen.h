@@ -1,0 +1,34 @@
+// Rectangle operations on the screen cells: save, restore, paint attributes, frame, scroll.
+// Coordinates are 1-based screen rows and columns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "mouse/mouse.h"
+
+namespace myolex {
+
+// A saved rectangle: byte 0 width - 1, byte 1 height - 1, then character and attribute of
+// each cell, rows top first. Empty means nothing is saved.
+using ScreenBox = std::string;
+
+// The default frame set: top-left, top, top-right, left, fill, right, bottom-left, bottom,
+// bottom-right, in CP437.
+inline constexpr std::string_view kDefaultFrameSet = "\xDA\xC4\xBF\xB3 \xB3\xC0\xC4\xD9";
+
+// Copies rows top..bottom, columns left..right into box; nothing when off the screen.
+void SaveBox(const Console& console, int top, int left, int bottom, int right, ScreenBox& box);
+// Writes box back with its top-left cell at (top, left); nothing when that is off the screen.
+void RestoreBox(Console& console, int top, int left, const ScreenBox& box);
+// Sets the attribute byte of every cell of the rectangle; characters stay.
+void PaintAttributes(Console& console, int top, int left, int bottom, int right, int attribute);
+// Draws a frame whose outer edge is the rectangle; fill paints the interior too.
+void FrameBox(Console& console, Mouse& mouse, int top, int left, int bottom, int right, int fore,
+              int back, std::string_view frame, bool fill);
+// Scrolls the rectangle up by lines rows (0 blanks it); new rows are blank in (colour % 8) * 16.
+void ScrollBox(Console& console, int top, int left, int bottom, int right, int lines, int colour);
+
+}  // namespace myolex

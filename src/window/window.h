@@ -1,0 +1,130 @@
+// The text window system: windows, push buttons, the event loop and the alert dialog.
+// Coordinates are 1-based screen rows and columns unless a comment says "relative".
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "mouse/mouse.h"
+#include "window/screen.h"
+
+namespace myolex {
+
+inline constexpr int kMaxWindows = 10;
+inline constexpr int kMaxButtons = 50;
+
+struct WindowRecord {
+  std::int16_t handle = -1;  // -1 when the entry is free
+  std::int16_t top = 0, left = 0, bottom = 0, right = 0;  // the interior
+  std::int16_t cursor_row = 0, cursor_col = 0;             // relative print position
+  std::int16_t highlight_fore = 0, text_fore = 0, text_back = 0;
+  std::int16_t window_fore = 0, window_back = 0;
+  std::int16_t frame_code = 0;
+  std::string title = std::string(15, ' ');
+};
+
+struct ButtonRecord {
+  std::int16_t handle = -1;
+  std::int16_t window = -1;
+  std::string caption = std::string(30, ' ');
+  std::int16_t state = 0;
+  std::int16_t top = 0, left = 0, bottom = 0, right = 0;  // relative to the window interior
+  std::int16_t kind = 0;
+};
+
+enum EventCode : std::int16_t {
+  ButtonEvent = 1,
+  EnterKey = 6,
+  TabKey = 7,
+  BackTabKey = 8,
+  EscapeKey = 9,
+  UpKey = 10,
+  DownKey = 11,
+  LeftKey = 12,
+  RightKey = 13,
+  SpaceKey = 14,
+  HomeKey = 16,
+  EndKey = 17,
+  PageUpKey = 18,
+  PageDownKey = 19,
+};
+
+struct EventRecord {
+  std::int16_t edit_field = 0, closed_window = 0, button = 0, other_window = 0, code = 0;
+  std::int16_t scroll_position = 0, area_row = 0, area_col = 0;
+};
+
+// All tables of the window system. Invariants: WindowStack[1..StackDepth] holds each open
+// handle once, bottom first; ActiveWindow is its top (0 or -1 when none is open); the open
+// buttons fill ButtonTable[1..ButtonCount] with no gaps, in the order they were opened.
+class WindowSystem {
+ public:
+  WindowSystem(Console& console, Mouse& mouse);
+
+  void InitWindows();
+  void OpenWindow(int handle, int top, int left, int bottom, int right, int text_fore,
+                  int text_back, int window_fore, int window_back, int highlight_fore,
+                  int movable, int closable, int sizable, int modal, int frame,
+                  std::string_view title);
+  void CloseWindow(int handle);  // 0 closes all
+  void RaiseWindow(int handle);
+  int FreeWindowHandle() const;
+  int CurrentWindow() const { return ActiveWindow; }
+  int WindowHeight(int handle) const;
+  int WindowWidth(int handle) const;
+  static std::string FrameStringFor(int code);  // 14 CP437 characters
+  void DrawSeparator(int row);
+  void PrintInWindow(int mode, std::string_view text);
+  void ScrollWindow(int lines);
+
+  void OpenButton(int handle, int state, std::string_view caption, int top, int left, int bottom,
+                  int right, int kind);
+  void CloseButton(int handle);  // 0 closes the active window's buttons
+  void DrawButton(int handle);
+  void SetButtonState(int handle, int state);
+  int ButtonState(int handle) const;
+  int LookupButton(int handle) const;  // table index 1..ButtonCount, 0 if none
+
+  void WindowEventLoop(int start_button, int start_edit_field);
+  int QueryWindowEvent(int selector);
+
+  // The button number chosen (1-4), or 0 (Esc without a "CANCEL" caption, or not shown).
+  int ShowAlert(int style, std::string_view text, int top, int left, int bottom, int right,
+                int fore, int back, std::string caption1, std::string caption2,
+                std::string caption3, std::string caption4);
+
+  const WindowRecord& Window(int handle) const { return WindowTable[handle]; }
+  const ButtonRecord& Button(int index) const { return ButtonTable[index]; }
+  int StackDepth() const { return StackDepth_; }
+  int StackEntry(int i) const { return WindowStack[i]; }
+  int ButtonCount() const { return ButtonCount_; }
+  const EventRecord& Latch() const { return EventLatch; }
+
+ private:
+  void DrawTitle();
+  void CastShadow();
+  void HideShadow();
+  void SaveUnder(int w);
+  void RestoreUnder(int w);
+  void SaveImage(int w);
+  void RestoreImage(int w);
+
+  Console& console_;
+  Mouse& mouse_;
+  std::array<WindowRecord, kMaxWindows + 1> WindowTable{};  // entry 0 unused
+  std::array<int, kMaxWindows + 1> WindowStack{};
+  int StackDepth_ = 0;
+  int ActiveWindow = -1;
+  std::array<ScreenBox, kMaxWindows + 1> underSlot_{};
+  std::array<ScreenBox, kMaxWindows + 1> imageSlot_{};
+  ScreenBox rightShadow_, bottomShadow_;
+  std::array<ButtonRecord, kMaxButtons + 1> ButtonTable{};  // entry 0 unused
+  int ButtonCount_ = 0;
+  EventRecord EventLatch{};
+  EventRecord LastEvent{};
+};
+
+}  // namespace myolex
