@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <random>
 #include <string>
@@ -90,8 +91,11 @@ class Console {
   void LineEnd();
   void ScrollRegionUp();
   // Waits before a poll that found no input, as the pacing rules say; last is that kind's
-  // previous poll time.
-  void Pace(Nanos& last);
+  // previous poll time and seen the change count at that poll (both updated).
+  void Pace(Nanos& last, long& seen);
+  // The next whole key string: the rest of a half-read key, then keys queued during waits,
+  // then the device's; "" when none.
+  std::string NextKey();
 
   Backend& backend_;
   TextBuffer cells_{};
@@ -106,7 +110,13 @@ class Console {
   bool cursorVisible_ = true;
   int scrollTop_ = 1;
   int scrollBottom_ = 24;
-  std::string pendingKey_;
+  std::string pendingKey_;              // the rest of a key ReadKey half read, or a whole key
+  std::deque<std::string> queuedKeys_;  // keys that arrived during timed waits
+  CursorShape presentedCursor_{};
+  long changes_ = 0;  // presents that changed the screen
+  long keyPollChanges_ = -1;
+  long mousePollChanges_ = -1;
+  MouseReport lastMouse_{};
   Nanos lastKeyPoll_ = 0;
   Nanos lastMousePoll_ = 0;
   std::mt19937_64 random_{0};

@@ -11,7 +11,8 @@
 namespace myolex {
 
 // Thrown when the program under test waits for input that the script does not hold:
-// a blocking read on an empty script, or a poll loop that has waited an hour of script time.
+// a blocking read on an empty script, or a poll loop that has waited an hour of script time
+// (or keeps waiting on a step that it never takes).
 class ScriptExhausted : public std::runtime_error {
  public:
   ScriptExhausted() : std::runtime_error("the test script ran out of input") {}
@@ -59,6 +60,9 @@ class HeadlessBackend : public Backend {
     std::string key;
     std::vector<MouseReport> mouse;
   };
+  // Drops the front step after a take.
+  void TookStep();
+
   std::deque<Step> steps_;
   MouseReport mouseState_{};
   TextBuffer screen_{};
@@ -67,12 +71,14 @@ class HeadlessBackend : public Backend {
   bool colour_ = true;
   bool mouse_ = true;
   Nanos now_ = 1'000'000'000;
-  Nanos idleSince_ = 1'000'000'000;
+  Nanos idleSince_ = 1'000'000'000;  // when the script last became empty
+  int stalls_ = 0;                   // waits in a row that returned on an untaken step
   Nanos wallBase_ = 0;  // wall clock at now_ == 0, in nanoseconds since local midnight of wallDay_
   LocalTime wallDay_{};
 };
 
-// The rows row1..row2 of a grid as UTF-8 text, one line per row, for pictures in tests.
+// The rows row1..row2 of a grid as UTF-8 text, one line per row ending in '\n' with its
+// trailing blanks dropped, for pictures in tests.
 std::string ScreenRows(const TextBuffer& grid, int row1, int row2);
 // The attributes of rows row1..row2 as two hex digits per cell, one line per row.
 std::string AttributeRows(const TextBuffer& grid, int row1, int row2);
