@@ -1,0 +1,110 @@
+// The machine profile: speed class, video mode, display kind, palette; the border animation.
+#include <cmath>
+
+#include "quiz/quiz.h"
+#include "quiz/whatcpu.h"
+
+namespace myolex {
+
+PaletteSlots ColourPalette() {
+  PaletteSlots p;
+  p.PaletteBlack = 0;
+  p.PaletteBlue = 1;
+  p.PaletteRed = 4;
+  p.PaletteBrown = 6;
+  p.PaletteWhite = 7;
+  p.PaletteLightGreen = 10;
+  p.PaletteLightCyan = 11;
+  p.PaletteLightMagenta = 13;
+  p.PaletteYellow = 14;
+  p.PaletteBrightWhite = 15;
+  p.PaletteFlashWhite = 31;
+  return p;
+}
+
+PaletteSlots MonochromePalette() {
+  PaletteSlots p;
+  p.PaletteBlack = 0;
+  p.PaletteBlue = 0;
+  p.PaletteRed = 0;
+  p.PaletteBrown = 7;
+  p.PaletteWhite = 7;
+  p.PaletteLightGreen = 0;
+  p.PaletteLightCyan = 0;
+  p.PaletteLightMagenta = 0;
+  p.PaletteYellow = 15;
+  p.PaletteBrightWhite = 15;
+  p.PaletteFlashWhite = 31;
+  return p;
+}
+
+std::string SpeedClassOf(int cpuCode) {
+  if (cpuCode <= 4) return "Slow";    // 8088, 8086, V20, V30, 80188
+  if (cpuCode <= 6) return "Medium";  // 80186, 80286
+  return "Fast";
+}
+
+void Quiz::DetectMachine() {
+  st.SpeedClass = SpeedClassOf(ProbeCpu());
+  st.VideoMode = console.ReadLowMemory(1097);
+  if (st.VideoMode == 7 || st.VideoMode == 15) {
+    st.DisplayKind = "Monochrome";
+    st.Palette = MonochromePalette();
+  } else {
+    st.DisplayKind = "Color";
+    st.Palette = ColourPalette();
+  }
+}
+
+namespace {
+
+// One straight line of the animation: from (row1, col1) to (row2, col2), a row or a column.
+struct SparkleLine {
+  int row1, col1, row2, col2;
+};
+
+// The 25 lines in drawing order; a slow machine stops after 4, a medium one after 8.
+constexpr SparkleLine kSparkleLines[] = {
+    {1, 1, 1, 78},    {1, 78, 23, 78}, {23, 78, 23, 1}, {23, 1, 1, 1},     // outer ring
+    {2, 2, 22, 2},    {22, 2, 22, 77}, {22, 77, 2, 77}, {2, 77, 2, 2},     // second ring
+    {3, 3, 3, 76},    {3, 76, 21, 76}, {21, 76, 21, 3}, {21, 3, 2, 3},     // third ring
+    {4, 75, 20, 75},  {20, 4, 4, 4},   {4, 74, 20, 74}, {20, 5, 4, 5},     //
+    {4, 73, 20, 73},  {20, 6, 4, 6},   {4, 72, 20, 72}, {20, 7, 4, 7},     //
+    {20, 8, 4, 8},    {20, 9, 4, 9},   {20, 10, 4, 10}, {20, 10, 20, 29},  //
+    {20, 54, 20, 71},
+};
+
+int Step(int from, int to) {
+  return from < to ? 1 : (from > to ? -1 : 0);
+}
+
+}  // namespace
+
+void Quiz::BorderSparkle() {
+  int lines = 25;
+  if (st.SpeedClass == "Slow") {
+    lines = 4;
+  } else if (st.SpeedClass == "Medium") {
+    lines = 8;
+  }
+  for (int i = 0; i < lines; ++i) {
+    const SparkleLine& l = kSparkleLines[i];
+    const int dr = Step(l.row1, l.row2);
+    const int dc = Step(l.col1, l.col2);
+    int row = l.row1;
+    int col = l.col1;
+    for (;;) {
+      console.MoveCursor(row, col);
+      // Nearest whole number, halves to the even one (the default rounding mode).
+      const int fore = static_cast<int>(std::nearbyint(14.0 * console.NextRandom() + 1.0));
+      console.SetColours(fore, 0);
+      console.PrintLine("\xDC");
+      if (row == l.row2 && col == l.col2) break;
+      row += dr;
+      col += dc;
+    }
+  }
+  console.SetColours(7, 0);
+}
+
+}  // namespace myolex

@@ -1,0 +1,22 @@
+// The program: the quiz built over its console, mouse, windows and question store.
+#include "quiz/program.h"
+
+#include "console/console.h"
+#include "mouse/mouse.h"
+#include "quiz/bank/store.h"
+#include "quiz/quiz.h"
+#include "window/window.h"
+
+namespace myolex {
+
+int RunProgram(Backend& backend) {
+  Console console(backend);
+  Mouse mouse(console);
+  WindowSystem windows(console, mouse);
+  QuestionStore store;
+  Quiz quiz(console, mouse, windows, store);
+  quiz.Run();  // ends only by throwing
+  return 0;
+}
+
+}  // namespace myolex
