@@ -1,10 +1,12 @@
 // The question store: the table "AnatDat" of an SQLite database, read only.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,6 +25,16 @@ struct QuestionRecord {
                        std::string(kAnswerWidth, ' '), std::string(kAnswerWidth, ' '),
                        std::string(kAnswerWidth, ' ')};
 };
+
+// The column names of the table, in their order.
+inline constexpr std::array<std::string_view, 7> kColumnNames = {"QNUM", "QUEST", "AN1", "AN2",
+                                                                 "AN3",  "AN4",   "AN5"};
+// The widths of the columns, in CP437 characters.
+inline constexpr std::array<int, 7> kColumnWidths = {
+    kQnumWidth, kQuestWidth, kAnswerWidth, kAnswerWidth, kAnswerWidth, kAnswerWidth, kAnswerWidth};
+
+// One row as stored: the seven columns' UTF-8 text, unpadded (NULL reads as empty).
+using StoredRow = std::array<std::string, 7>;
 
 // A failure of the store; what() names the failure (main prefixes the file name).
 class StoreError : public std::runtime_error {
@@ -52,14 +64,24 @@ class QuestionStore {
   void CloseAll();
   bool IsOpen() const { return db_ != nullptr; }
 
+  // Every row as stored, in table order (for the bank tool's check and export).
+  std::vector<StoredRow> StoredRows();
+
  private:
+  void CheckLayout();
+  sqlite3_stmt* Prepare(const char* sql);
+  // Runs one step of stmt; true when it produced a row. Throws StoreError on a failure.
+  bool Step(sqlite3_stmt* stmt);
+  void RequireOpen() const;
+  [[noreturn]] void Fail(int code);
+
   sqlite3* db_ = nullptr;
   sqlite3_stmt* count_ = nullptr;
   sqlite3_stmt* first_ = nullptr;
   sqlite3_stmt* seek_ = nullptr;
   sqlite3_stmt* fetch_ = nullptr;
   long long current_ = -1;  // rowid of the current record, -1 for none
-  bool eof_ = true;
+  bool eof_ = true;         // true whenever current_ is -1
 };
 
 }  // namespace myolex

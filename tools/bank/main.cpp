@@ -1,0 +1,121 @@
+// myolex-bank: builds, checks and exports the question database Anatomy.dat.
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands.h"
+
+namespace {
+
+constexpr const char* kToolHelp =
+    "Usage: myolex-bank COMMAND [ARGUMENTS]\n"
+    "Builds, checks and exports the question database of Myolex.\n"
+    "\n"
+    "Commands:\n"
+    "  build QUESTIONS.csv -o Anatomy.dat   build the database from a CSV bank\n"
+    "  check Anatomy.dat                    check a database as the quiz opens it\n"
+    "  export Anatomy.dat [-o FILE.csv]     write the bank back as CSV\n"
+    "\n"
+    "\"myolex-bank COMMAND --help\" describes a command.\n"
+    "Exit status: 0 fine, 1 faults in the data, 2 wrong usage.\n";
+
+constexpr const char* kBuildHelp =
+    "Usage: myolex-bank build QUESTIONS.csv -o Anatomy.dat\n"
+    "Builds the question database from a CSV bank in UTF-8 (a byte-order mark is accepted).\n"
+    "The first line is exactly QNUM,QUEST,AN1,AN2,AN3,AN4,AN5; every further line is one\n"
+    "question: QNUM is \"#\" and a number 1-9999 without leading zeros, QUEST the question (at\n"
+    "most 255 characters), AN1-AN5 the answers (at most 150 characters each), exactly one of\n"
+    "them starting with \"*\", the correct one. Fields holding commas, quotes or line ends are\n"
+    "quoted, a quote inside doubled. Every character must exist in code page 437.\n"
+    "Every fault is reported as FILE:LINE:COLUMN; on any fault nothing is written and an\n"
+    "existing database is left as it was.\n";
+
+constexpr const char* kCheckHelp =
+    "Usage: myolex-bank check Anatomy.dat\n"
+    "Opens the database as the quiz does, checks every stored question as build does, and\n"
+    "prints the number of questions of each test area (1-79 lower extremity, 80-154 upper\n"
+    "extremity, 155 and up random) and the numbers missing from each area's range.\n";
+
+constexpr const char* kExportHelp =
+    "Usage: myolex-bank export Anatomy.dat [-o FILE.csv]\n"
+    "Writes the bank back as CSV in canonical form (by question number, LF line ends, fields\n"
+    "quoted only where needed), to FILE.csv or to standard output.\n";
+
+int Usage(const std::string& what) {
+  std::cerr << "myolex-bank: " << what << "\nTry \"myolex-bank --help\".\n";
+  return 2;
+}
+
+bool IsHelp(std::string_view arg) {
+  return arg == "--help" || arg == "-h";
+}
+
+// Splits args into positional arguments and the value of "-o"; false on a usage fault.
+bool ParseArgs(const std::vector<std::string>& args, std::vector<std::string>& positional,
+               std::string& output, bool& hasOutput, std::string& fault) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-o") {
+      if (hasOutput) {
+        fault = "\"-o\" given twice";
+        return false;
+      }
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        fault = "\"-o\" needs a file name";
+        return false;
+      }
+      output = args[++i];
+      hasOutput = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      fault = "unknown option \"" + a + "\"";
+      return false;
+    } else {
+      positional.push_back(a);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Usage("no command given");
+  if (IsHelp(args[0])) {
+    std::cout << kToolHelp;
+    return 0;
+  }
+  const std::string command = args[0];
+  args.erase(args.begin());
+  const char* help = command == "build"    ? kBuildHelp
+                     : command == "check"  ? kCheckHelp
+                     : command == "export" ? kExportHelp
+                                           : nullptr;
+  if (help == nullptr) return Usage("unknown command \"" + command + "\"");
+  for (const std::string& a : args) {
+    if (IsHelp(a)) {
+      std::cout << help;
+      return 0;
+    }
+  }
+  std::vector<std::string> positional;
+  std::string output;
+  bool hasOutput = false;
+  std::string fault;
+  if (!ParseArgs(args, positional, output, hasOutput, fault)) return Usage(command + ": " + fault);
+  if (positional.size() != 1) {
+    return Usage(command + ": expected one " +
+                 (command == "build" ? std::string("CSV file") : std::string("database file")) +
+                 (positional.empty() ? "" : ", got " + std::to_string(positional.size())));
+  }
+  if (command == "build") {
+    if (!hasOutput) return Usage("build: the database file is missing (-o Anatomy.dat)");
+    return myolex::bank::Build(positional[0], output, std::cout, std::cerr);
+  }
+  if (command == "check") {
+    if (hasOutput) return Usage("check: takes no \"-o\"");
+    return myolex::bank::Check(positional[0], std::cout, std::cerr);
+  }
+  return myolex::bank::Export(positional[0], output, std::cout, std::cerr);
+}
