@@ -43,30 +43,36 @@ constexpr std::array<char32_t, 256> kGlyphs = {
 };
 
 // Decodes one UTF-8 sequence at text[i]; advances i past it. Returns nothing when malformed
-// (i then moves past the lead byte and the continuation bytes that were valid).
+// (i then moves past the longest valid start of a sequence, at least one byte).
 std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& i) {
   const auto lead = static_cast<unsigned char>(text[i++]);
   if (lead < 0x80) return lead;
   int extra = 0;
   char32_t u = 0;
-  char32_t min = 0;
   if ((lead & 0xE0) == 0xC0) {
-    extra = 1, u = lead & 0x1F, min = 0x80;
+    extra = 1, u = lead & 0x1F;
   } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, u = lead & 0x0F, min = 0x800;
+    extra = 2, u = lead & 0x0F;
   } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, u = lead & 0x07, min = 0x10000;
+    extra = 3, u = lead & 0x07;
   } else {
     return std::nullopt;
   }
+  // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead == 0xE0) low = 0xA0;
+  if (lead == 0xED) high = 0x9F;
+  if (lead == 0xF0) low = 0x90;
+  if (lead == 0xF4) high = 0x8F;
+  if (lead < 0xC2 || lead > 0xF4) return std::nullopt;
   for (int k = 0; k < extra; ++k) {
     if (i >= text.size()) return std::nullopt;
     const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
+    if (next < low || next > high) return std::nullopt;
+    low = 0x80, high = 0xBF;
     u = (u << 6) | (next & 0x3F);
     ++i;
   }
-  if (u < min || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return std::nullopt;
   return u;
 }
 

@@ -1,0 +1,62 @@
+// Code page 437 glyphs and UTF-8 conversion.
+#include "console/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+namespace myolex {
+namespace {
+
+TEST(Cp437, ControlCodesAndBlanksShowAsTheirGlyphs) {
+  std::string codes;
+  for (int c = 0; c < 32; ++c) codes.push_back(static_cast<char>(c));
+  codes += "\x7F";
+  EXPECT_EQ(Cp437ToUtf8(codes), " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂");
+}
+
+TEST(Cp437, UpperHalfOfTheTable) {
+  std::string codes;
+  for (int c = 128; c < 256; ++c) codes.push_back(static_cast<char>(c));
+  EXPECT_EQ(Cp437ToUtf8(codes),
+            "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»"
+            "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
+            "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0");
+}
+
+TEST(Cp437, EveryCodeRoundTripsThroughUnicode) {
+  for (int c = 1; c < 256; ++c) {
+    const auto back = UnicodeToCp437(Cp437ToUnicode(static_cast<std::uint8_t>(c)));
+    ASSERT_TRUE(back.has_value()) << c;
+    EXPECT_EQ(*back, c);
+  }
+  EXPECT_EQ(UnicodeToCp437(U'\t'), 9);  // ASCII control codes stay themselves
+  EXPECT_FALSE(UnicodeToCp437(U'€').has_value());
+}
+
+TEST(Cp437, Utf8ToCp437MarksWhatItCannotTake) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Knee", "Knee"},
+      {"é═☼", "\x82\xCD\x0F"},
+      {"€ ✓", "? ?"},
+      {"a\xC3", "a?"},               // cut short at the end
+      {"\xC3(", "?("},               // continuation byte missing
+      {"\x80\xBF", "??"},            // lone continuation bytes
+      {"\xC0\xAF", "??"},            // overlong
+      {"\xED\xA0\x80", "???"},       // a surrogate
+      {"\xF4\x90\x80\x80", "????"},  // beyond U+10FFFF
+      {"\xFF", "?"},
+      {"\xE2\x95", "?"},  // one valid start: one mark
+  };
+  for (const auto& [utf8, want] : cases) EXPECT_EQ(Utf8ToCp437(utf8), want) << utf8;
+}
+
+TEST(Cp437, AppendUtf8EncodesEveryLength) {
+  std::string out;
+  for (char32_t u : {U'A', U'\u00E9', U'\u2550', U'\U0001F600'}) AppendUtf8(out, u);
+  EXPECT_EQ(out, "Aé═😀");
+}
+
+}  // namespace
+}  // namespace myolex
