@@ -1,9 +1,12 @@
 // The PC text console over a device: printing, cursor, scroll region, keys, clock, random.
 #include "console/console.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace myolex {
 namespace {
@@ -84,13 +87,11 @@ void Console::LineEnd() {
 }
 
 void Console::ScrollRegionUp() {
-  for (int row = scrollTop_; row < scrollBottom_; ++row) {
-    for (int col = 1; col <= kScreenCols; ++col) {
-      cells_[CellIndex(row, col)] = cells_[CellIndex(row + 1, col)];
-    }
-  }
-  const Cell blank{' ', Attribute()};
-  for (int col = 1; col <= kScreenCols; ++col) cells_[CellIndex(scrollBottom_, col)] = blank;
+  // The region's rows are whole rows, so they move as one block.
+  auto first = cells_.begin() + CellIndex(scrollTop_, 1);
+  auto bottom = cells_.begin() + CellIndex(scrollBottom_, 1);
+  std::copy(first + kScreenCols, bottom + kScreenCols, first);
+  std::fill(bottom, bottom + kScreenCols, Cell{' ', Attribute()});
 }
 
 void Console::PrintText(std::string_view text) {
@@ -285,7 +286,9 @@ std::uint8_t Console::ReadLowMemory(int address) {
 void Console::Present() {
   const auto [row, col] = CursorPosition();
   const CursorShape cursor{row, col, cursorVisible_};
-  lastPresentChanged_ = !presentedValid_ || cells_ != presented_ ||
+  // Cells are plain byte pairs, so the grids compare as bytes.
+  lastPresentChanged_ = !presentedValid_ ||
+                        std::memcmp(cells_.data(), presented_.data(), sizeof cells_) != 0 ||
                         cursor.row != presentedCursor_.row || cursor.col != presentedCursor_.col ||
                         cursor.visible != presentedCursor_.visible;
   if (lastPresentChanged_) {
