@@ -17,9 +17,9 @@ inline constexpr int kMaxWindows = 10;
 inline constexpr int kMaxButtons = 50;
 
 struct WindowRecord {
-  std::int16_t handle = -1;  // -1 when the entry is free
+  std::int16_t handle = -1;                               // -1 when the entry is free
   std::int16_t top = 0, left = 0, bottom = 0, right = 0;  // the interior
-  std::int16_t cursor_row = 0, cursor_col = 0;             // relative print position
+  std::int16_t cursor_row = 0, cursor_col = 0;            // relative print position
   std::int16_t highlight_fore = 0, text_fore = 0, text_back = 0;
   std::int16_t window_fore = 0, window_back = 0;
   std::int16_t frame_code = 0;
@@ -57,6 +57,26 @@ struct EventRecord {
   std::int16_t scroll_position = 0, area_row = 0, area_col = 0;
 };
 
+// One mouse-sensitive rectangle of the event loop, in screen rows and columns (bounds inclusive).
+struct HitRegion {
+  std::int16_t top = 0, bottom = 0, left = 0, right = 0;
+  std::int16_t kind = 0;     // 1 = a button
+  std::int16_t id = 0;       // the button's handle
+  std::int16_t subtype = 0;  // the button's kind (1 = push button)
+};
+
+inline constexpr int kMaxRegions = 20;
+
+// The regions of one run of the event loop; entries[1..count] are in use (entry 0 unused).
+struct RegionTable {
+  std::array<HitRegion, kMaxRegions + 1> entries{};
+  int count = 0;
+  // Appends a region; a table that is full takes no more.
+  void Append(const HitRegion& region);
+  // Index of the first region holding (row, col), 0 if none.
+  int Find(int row, int col) const;
+};
+
 // All tables of the window system. Invariants: WindowStack[1..StackDepth] holds each open
 // handle once, bottom first; ActiveWindow is its top (0 or -1 when none is open); the open
 // buttons fill ButtonTable[1..ButtonCount] with no gaps, in the order they were opened.
@@ -66,9 +86,8 @@ class WindowSystem {
 
   void InitWindows();
   void OpenWindow(int handle, int top, int left, int bottom, int right, int text_fore,
-                  int text_back, int window_fore, int window_back, int highlight_fore,
-                  int movable, int closable, int sizable, int modal, int frame,
-                  std::string_view title);
+                  int text_back, int window_fore, int window_back, int highlight_fore, int movable,
+                  int closable, int sizable, int modal, int frame, std::string_view title);
   void CloseWindow(int handle);  // 0 closes all
   void RaiseWindow(int handle);
   int FreeWindowHandle() const;
@@ -102,8 +121,38 @@ class WindowSystem {
   int StackEntry(int i) const { return WindowStack[i]; }
   int ButtonCount() const { return ButtonCount_; }
   const EventRecord& Latch() const { return EventLatch; }
+  const EventRecord& Last() const { return LastEvent; }
+  // The saved screen under a window's outer rectangle (empty when nothing is held).
+  const ScreenBox& UnderSlot(int handle) const { return underSlot_[handle]; }
 
  private:
+  // The state of one run of the event loop.
+  struct LoopRun {
+    int window = 0;
+    int homeRow = 0, homeCol = 0;  // HomeCursor, (0, 0) for none
+    int useRow = 0, useCol = 0;    // the cursor position in use
+    bool pressed = false;
+    int pressedButton = 0;  // handle of the button shown pressed
+    int savedState = 0;     // its state before it was shown pressed
+    bool done = false;
+    RegionTable press, release;
+  };
+
+  static bool ValidHandle(int handle) { return handle >= 1 && handle <= kMaxWindows; }
+  bool HasActiveWindow() const { return ActiveWindow >= 1; }
+  // True when the FrameString of window w contains the letter c.
+  bool FrameHas(int w, char c) const;
+  // Screen row and column of the first cell of the button at table index i.
+  int ButtonRow(int i) const;
+  int ButtonCol(int i) const;
+  // Shows the text cursor at (row, col), or hides it when either is 0.
+  void ShowCursorAt(int row, int col);
+
+  void MouseStep(LoopRun& run);
+  void KeyboardStep(LoopRun& run);
+  void PressRegion(LoopRun& run, const HitRegion& region);
+  void RestorePressedLook(LoopRun& run);
+
   void DrawTitle();
   void CastShadow();
   void HideShadow();

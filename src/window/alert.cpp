@@ -1,0 +1,114 @@
+// The alert dialog: a modal framed window with a centred message and up to four push buttons.
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "window/window.h"
+
+namespace myolex {
+
+namespace {
+
+constexpr int kHighlight = 15;
+
+bool IsCancel(const std::string& caption) {
+  static constexpr std::string_view kCancel = "CANCEL";
+  if (caption.size() != kCancel.size()) return false;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(caption[i])) != kCancel[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Shows text ("|" separates lines) in a modal window with the interior rows top..bottom,
+// columns left..right, and buttons captioned caption1..caption4 on its last interior row;
+// returns the number of the button chosen, or 0 for Esc without a "CANCEL" caption or when the
+// dialog cannot be shown. The screen under the dialog is given back before it returns.
+int WindowSystem::ShowAlert(int style, std::string_view text, int top, int left, int bottom,
+                            int right, int fore, int back, std::string caption1,
+                            std::string caption2, std::string caption3, std::string caption4) {
+  if (top < 2 || bottom > 25 || left < 1 || right > 80) return 0;
+  if (caption1.empty()) {
+    caption1 = "OK";
+    caption2.clear();
+    caption3.clear();
+    caption4.clear();
+  }
+  if (caption2.empty()) caption3.clear();
+  if (caption3.empty()) caption4.clear();
+  const std::array<const std::string*, 4> captions = {&caption1, &caption2, &caption3, &caption4};
+
+  const int handle = FreeWindowHandle();
+  if (handle == 0) return 0;
+
+  int needed = 3;
+  int count = 0;
+  int total = 0;
+  for (const std::string* c : captions) {
+    if (c->empty()) continue;
+    needed += static_cast<int>(c->size()) + 7;
+    total += static_cast<int>(c->size()) + 4;
+    ++count;
+  }
+  const int width = right - left + 1;
+  const int height = bottom - top + 1;
+  if (width < needed || height < 3) return 0;
+
+  OpenWindow(handle, top, left, bottom, right, fore, back, fore, back, kHighlight, 0, 0, 0, 1, 1,
+             "");
+  // A rectangle that the window system refuses (interior outside rows 3-24, columns 2-79)
+  // shows nothing, rather than printing into whichever window is active.
+  if (WindowTable[handle].handle != handle) return 0;
+  DrawSeparator(height - 1);
+
+  std::string_view rest = text;
+  while (true) {
+    const auto bar = rest.find('|');
+    PrintInWindow(style, rest.substr(0, bar));
+    if (bar == std::string_view::npos) break;
+    rest.remove_prefix(bar + 1);
+  }
+
+  const int gap = (width - total) / (count + 1);
+  int before = 0;  // caption lengths + 4 of the buttons already placed
+  for (int k = 1; k <= count; ++k) {
+    const std::string& c = *captions[k - 1];
+    OpenButton(k, k == 1 ? 2 : 1, c, height, k * gap + before + 1, 0, 0, 1);
+    before += static_cast<int>(c.size()) + 4;
+  }
+
+  int result = 0;
+  int choice = 1;
+  while (true) {
+    WindowEventLoop(choice, 0);
+    const int code = QueryWindowEvent(0);
+    if (code == ButtonEvent) {
+      result = QueryWindowEvent(1);
+      break;
+    }
+    if (code == EnterKey || code == SpaceKey) {
+      result = choice;
+      break;
+    }
+    if (code == TabKey) {
+      SetButtonState(choice, 1);
+      choice = choice % count + 1;
+      SetButtonState(choice, 2);
+    } else if (code == BackTabKey) {
+      SetButtonState(choice, 1);
+      choice = (count + choice - 2) % count + 1;
+      SetButtonState(choice, 2);
+    } else if (code == EscapeKey) {
+      for (int k = 1; k <= count; ++k) {
+        if (IsCancel(*captions[k - 1])) result = k;
+      }
+      break;
+    }
+  }
+  CloseWindow(handle);
+  return result;
+}
+
+}  // namespace myolex

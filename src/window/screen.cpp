@@ -1,0 +1,138 @@
+// Rectangle operations on the screen cells. The three direct operations move whole rows of
+// cells between the console's cell grid and a ScreenBox; they never go through printing.
+#include "window/screen.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace myolex {
+
+namespace {
+
+constexpr std::size_t kBoxHeader = 2;  // width - 1, height - 1
+constexpr int kCellBytes = static_cast<int>(sizeof(Cell));
+
+bool OnScreen(int top, int left, int bottom, int right) {
+  return top >= 1 && bottom <= kScreenRows && left >= 1 && right <= kScreenCols;
+}
+
+}  // namespace
+
+// Saves rows top..bottom, columns left..right (ordered corners) into box. The string is set to
+// 2 * width * height + 4 bytes: the two size bytes, the cells, and two trailing blanks.
+void SaveBox(const Console& console, int top, int left, int bottom, int right, ScreenBox& box) {
+  if (!OnScreen(top, left, bottom, right) || top > bottom || left > right) return;
+  const int width = right - left + 1;
+  const int height = bottom - top + 1;
+  // assign() keeps the string's capacity, so a slot that is saved again does not reallocate.
+  box.assign(static_cast<std::size_t>(kCellBytes * width * height) + 4, ' ');
+  box[0] = static_cast<char>(width - 1);
+  box[1] = static_cast<char>(height - 1);
+  const TextBuffer& cells = console.Cells();
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * kCellBytes;
+  char* out = box.data() + kBoxHeader;
+  for (int row = top; row <= bottom; ++row) {
+    std::memcpy(out, &cells[CellIndex(row, left)], rowBytes);
+    out += rowBytes;
+  }
+}
+
+// Writes box back with its top-left cell at (top, left). Rows and columns that would fall off
+// the screen are left out, and a box shorter than its size bytes claim is ignored, so a bad
+// position can never write outside the cell grid.
+void RestoreBox(Console& console, int top, int left, const ScreenBox& box) {
+  if (top < 1 || top > kScreenRows || left < 1 || left > kScreenCols) return;
+  if (box.size() < kBoxHeader) return;
+  const int width = static_cast<unsigned char>(box[0]) + 1;
+  const int height = static_cast<unsigned char>(box[1]) + 1;
+  if (box.size() < kBoxHeader + static_cast<std::size_t>(kCellBytes * width * height)) return;
+  const int rows = std::min(height, kScreenRows - top + 1);
+  const int cols = std::min(width, kScreenCols - left + 1);
+  TextBuffer& cells = console.Cells();
+  const std::size_t srcRowBytes = static_cast<std::size_t>(width) * kCellBytes;
+  const std::size_t dstRowBytes = static_cast<std::size_t>(cols) * kCellBytes;
+  const char* in = box.data() + kBoxHeader;
+  for (int i = 0; i < rows; ++i) {
+    std::memcpy(&cells[CellIndex(top + i, left)], in, dstRowBytes);
+    in += srcRowBytes;
+  }
+}
+
+// Sets the attribute byte of every cell of rows top..bottom, columns left..right to the low
+// eight bits of attribute. The rectangle is clipped to the screen.
+void PaintAttributes(Console& console, int top, int left, int bottom, int right, int attribute) {
+  top = std::max(top, 1);
+  left = std::max(left, 1);
+  bottom = std::min(bottom, kScreenRows);
+  right = std::min(right, kScreenCols);
+  const auto attr = static_cast<std::uint8_t>(attribute & 0xFF);
+  TextBuffer& cells = console.Cells();
+  for (int row = top; row <= bottom; ++row) {
+    Cell* cell = &cells[CellIndex(row, left)];
+    for (int col = left; col <= right; ++col, ++cell) cell->attr = attr;
+  }
+}
+
+// Draws a frame whose outer edge is rows top..bottom, columns left..right, in fore on back;
+// frame is a frame set (the default one when shorter than nine characters). Row 1 is never
+// framed. Leaves the cursor in the interior's first cell.
+void FrameBox(Console& console, Mouse& mouse, int top, int left, int bottom, int right, int fore,
+              int back, std::string_view frame, bool fill) {
+  if (frame.size() < 9) frame = kDefaultFrameSet;
+  if (right < left + 2 || bottom < top + 2 || left < 1 || top < 2 || right > kScreenCols ||
+      bottom > kScreenRows) {
+    return;
+  }
+  PointerHidden hidden(mouse);
+  const auto inner = static_cast<std::size_t>(right - left - 1);
+  console.SetColours(fore, back);
+
+  std::string line;
+  line.reserve(kScreenCols);
+  line.assign(1, frame[0]).append(inner, frame[1]).push_back(frame[2]);
+  console.MoveCursor(top, left);
+  console.PrintText(line);
+
+  line.assign(1, frame[6]).append(inner, frame[7]).push_back(frame[8]);
+  console.MoveCursor(bottom, left);
+  console.PrintText(line);
+
+  if (fill) line.assign(1, frame[3]).append(inner, frame[4]).push_back(frame[5]);
+  for (int row = top + 1; row <= bottom - 1; ++row) {
+    if (fill) {
+      console.MoveCursor(row, left);
+      console.PrintText(line);
+    } else {
+      console.MoveCursor(row, left);
+      console.PrintText(frame.substr(3, 1));
+      console.MoveCursor(row, right);
+      console.PrintText(frame.substr(5, 1));
+    }
+  }
+  console.MoveCursor(top + 1, left + 1);
+}
+
+// Scrolls rows top..bottom, columns left..right up by lines rows; the rows that come in at the
+// bottom (all of them when lines is 0) are blanks in attribute (colour MOD 8) * 16.
+void ScrollBox(Console& console, int top, int left, int bottom, int right, int lines, int colour) {
+  if (top > bottom) std::swap(top, bottom);
+  if (left > right) std::swap(left, right);
+  if (top < 2 || bottom > kScreenRows || left < 1 || right > kScreenCols) return;
+  if (lines < 0) return;  // scrolling down is never asked for
+  const int height = bottom - top + 1;
+  if (lines == 0 || lines > height) lines = height;
+  const Cell blank{' ', static_cast<std::uint8_t>((colour & 7) << 4)};
+  const auto width = static_cast<std::size_t>(right - left + 1);
+  TextBuffer& cells = console.Cells();
+  for (int row = top; row + lines <= bottom; ++row) {
+    std::memcpy(&cells[CellIndex(row, left)], &cells[CellIndex(row + lines, left)],
+                width * kCellBytes);
+  }
+  for (int row = bottom - lines + 1; row <= bottom; ++row) {
+    std::fill_n(&cells[CellIndex(row, left)], width, blank);
+  }
+}
+
+}  // namespace myolex

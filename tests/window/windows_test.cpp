@@ -1,0 +1,283 @@
+// Windows: opening over the screen, stacking, raising, closing, shadows, titles, separators
+// and centred printing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "console/cp437.h"
+#include "fixture.h"
+
+namespace myolex::testing {
+namespace {
+
+using WindowsTest = WindowTest;
+
+// A second, independent window system over the same starting screen, to build the screen
+// that a sequence of operations is expected to leave.
+struct Reference {
+  explicit Reference(const TextBuffer& start) {
+    mouse.InitInputLayer();
+    ws.InitWindows();
+    console.Cells() = start;
+  }
+  void OpenPlain(int handle, int top, int left, int bottom, int right) {
+    ws.OpenWindow(handle, top, left, bottom, right, 15, 1, 14, 1, 15, 0, 0, 0, 0, 2, "");
+  }
+  HeadlessBackend backend;
+  Console console{backend};
+  Mouse mouse{console};
+  WindowSystem ws{console, mouse};
+};
+
+TEST_F(WindowsTest, OpenDrawsFrameInteriorAndShadow) {
+  OpenPlain(1, 3, 3, 5, 10);
+  EXPECT_EQ(Rows(1, 7),
+            "\n"
+            " ╔════════╗\n"
+            " ║        ║\n"
+            " ║        ║\n"
+            " ║        ║\n"
+            " ╚════════╝\n"
+            "\n");
+  EXPECT_EQ(Attrs(1, 7, 1, 14),
+            "0707070707070707070707070707\n"
+            "071E1E1E1E1E1E1E1E1E1E070707\n"
+            "071E1E1E1E1E1E1E1E1E1E080807\n"
+            "071E1E1E1E1E1E1E1E1E1E080807\n"
+            "071E1E1E1E1E1E1E1E1E1E080807\n"
+            "071E1E1E1E1E1E1E1E1E1E080807\n"
+            "0707070808080808080808080807\n");
+  EXPECT_EQ(ws.CurrentWindow(), 1);
+  EXPECT_EQ(ws.Window(1).frame_code, 16);
+  EXPECT_EQ(mouse.HideDepth(), 1);  // every hide was paired with a show
+}
+
+TEST_F(WindowsTest, ClosingTheLowerOfTwoOverlappingWindowsLaysTheUpperBackExactly) {
+  FillPattern();
+  const TextBuffer pattern = console.Cells();
+  OpenPlain(1, 5, 10, 12, 40);
+  ws.PrintInWindow(4, "lower");
+  OpenPlain(2, 8, 30, 16, 60);
+  ws.PrintInWindow(4, "upper");
+  ws.CloseWindow(1);
+
+  Reference ref(pattern);
+  ref.OpenPlain(2, 8, 30, 16, 60);
+  ref.ws.PrintInWindow(4, "upper");
+  EXPECT_EQ(console.Cells(), ref.console.Cells());
+  EXPECT_EQ(ws.CurrentWindow(), 2);
+  EXPECT_EQ(ws.StackDepth(), 1);
+
+  ws.CloseWindow(2);
+  EXPECT_EQ(console.Cells(), pattern);
+  EXPECT_EQ(ws.CurrentWindow(), 0);
+}
+
+TEST_F(WindowsTest, OpeningAWindowTakesTheShadowOfTheActiveOneAndClosingGivesItBack) {
+  FillPattern();
+  const TextBuffer pattern = console.Cells();
+  OpenPlain(1, 3, 3, 6, 20);  // shadow: rows 3-7 of columns 22-23, row 8 of columns 4-23
+  const TextBuffer one = console.Cells();
+  ASSERT_EQ(Attrs(8, 8, 4, 4), "08\n");
+  OpenPlain(2, 15, 40, 18, 60);  // far from window 1 and its shadow
+  for (int row = 3; row <= 8; ++row) {
+    for (int col = row == 8 ? 4 : 22; col <= 23; ++col) {
+      EXPECT_EQ(console.Cells()[CellIndex(row, col)], pattern[CellIndex(row, col)])
+          << row << "," << col;
+    }
+  }
+  ws.CloseWindow(2);
+  EXPECT_EQ(console.Cells(), one);
+}
+
+TEST_F(WindowsTest, RaisingTheBottomOfThreeRestoresEveryCellOfAll) {
+  FillPattern();
+  const TextBuffer pattern = console.Cells();
+  OpenPlain(1, 4, 5, 12, 30);
+  ws.PrintInWindow(4, "one");
+  OpenPlain(2, 6, 20, 14, 50);
+  ws.PrintInWindow(4, "two");
+  OpenPlain(3, 9, 25, 20, 70);
+  ws.PrintInWindow(4, "three");
+  ws.RaiseWindow(1);
+
+  Reference ref(pattern);
+  ref.OpenPlain(2, 6, 20, 14, 50);
+  ref.ws.PrintInWindow(4, "two");
+  ref.OpenPlain(3, 9, 25, 20, 70);
+  ref.ws.PrintInWindow(4, "three");
+  ref.OpenPlain(1, 4, 5, 12, 30);
+  ref.ws.PrintInWindow(4, "one");
+  EXPECT_EQ(console.Cells(), ref.console.Cells());
+  EXPECT_EQ(ws.CurrentWindow(), 1);
+  EXPECT_EQ(ws.StackEntry(1), 2);
+  EXPECT_EQ(ws.StackEntry(2), 3);
+  EXPECT_EQ(ws.StackEntry(3), 1);
+  EXPECT_EQ(mouse.HideDepth(), 1);
+
+  ws.CloseWindow(0);
+  EXPECT_EQ(console.Cells(), pattern);
+  EXPECT_EQ(ws.StackDepth(), 0);
+  EXPECT_EQ(ws.FreeWindowHandle(), 1);
+}
+
+TEST_F(WindowsTest, ShadowStripsAtTheScreenEdges) {
+  struct Case {
+    const char* name;
+    int top, left, bottom, right;
+    int row1, row2, col1, col2;
+    const char* attrs;
+  };
+  const Case cases[] = {
+      {"right 79: no right strip, bottom strip to column 80", 5, 76, 5, 79, 4, 7, 73, 80,
+       "07071E1E1E1E1E1E\n"
+       "07071E1E1E1E1E1E\n"
+       "07071E1E1E1E1E1E\n"
+       "0707070708080808\n"},
+      {"right 78: a one-column right strip", 5, 75, 5, 78, 4, 7, 73, 80,
+       "071E1E1E1E1E1E07\n"
+       "071E1E1E1E1E1E08\n"
+       "071E1E1E1E1E1E08\n"
+       "0707070808080808\n"},
+      {"bottom 24: no bottom strip", 24, 10, 24, 13, 23, 25, 8, 17,
+       "071E1E1E1E1E1E070707\n"
+       "071E1E1E1E1E1E080807\n"
+       "071E1E1E1E1E1E080807\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextBuffer blank = console.Cells();
+    OpenPlain(1, c.top, c.left, c.bottom, c.right);
+    EXPECT_EQ(Attrs(c.row1, c.row2, c.col1, c.col2), c.attrs);
+    EXPECT_EQ(Attrs(1, 2, 1, 80), AttributeRows(blank, 1, 2));  // nothing wrapped to the top
+    ws.CloseWindow(1);
+    EXPECT_EQ(console.Cells(), blank);
+  }
+}
+
+TEST_F(WindowsTest, OpenRefusesInteriorsTouchingRowOneOrTheScreenEdgeAndSortsCorners) {
+  struct Case {
+    int top, left, bottom, right;
+  };
+  OpenPlain(1, 10, 10, 12, 20);
+  const TextBuffer before = console.Cells();
+  for (const Case c :
+       {Case{2, 10, 12, 20}, Case{5, 1, 8, 20}, Case{5, 10, 8, 80}, Case{5, 10, 25, 20}}) {
+    OpenPlain(1, c.top, c.left, c.bottom, c.right);
+    EXPECT_EQ(console.Cells(), before)
+        << c.top << "," << c.left << "," << c.bottom << "," << c.right;
+    EXPECT_EQ(ws.Window(1).top, 10);  // the window that had the handle is still open
+  }
+  OpenPlain(2, 10, 40, 5, 30);
+  EXPECT_EQ(ws.Window(2).top, 5);
+  EXPECT_EQ(ws.Window(2).bottom, 10);
+  EXPECT_EQ(ws.Window(2).left, 30);
+  EXPECT_EQ(ws.Window(2).right, 40);
+  EXPECT_EQ(ws.WindowHeight(2), 6);
+  EXPECT_EQ(ws.WindowWidth(2), 11);
+  EXPECT_EQ(ws.WindowWidth(3), 0);
+}
+
+TEST_F(WindowsTest, FrameCodeAndFrameString) {
+  struct Case {
+    int movable, closable, sizable, modal, frame, code;
+    const char* frameString;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 2, 16, "╔═╗║ ║╚═╝╠═╣ST"}, {0, 0, 0, 1, 1, -8, "┌─┐│ │└─┘├─┤ST"},
+      {0, 0, 0, 0, 0, 99, "            ST"}, {0, 0, 0, 1, 3, -99, "            ST"},
+      {1, 1, 1, 0, 1, 15, "=░┐│ │└─+├─┤ST"}, {1, 0, 1, 0, 0, 5, " ░      +   ST"},
+      {0, 1, 1, 0, 2, 22, "=═╗║ ║╚═+╠═╣ST"}, {1, 0, 0, 0, 2, 17, "╔░╗║ ║╚═╝╠═╣ST"},
+  };
+  for (const Case& c : cases) {
+    ws.OpenWindow(1, 5, 5, 8, 20, 15, 1, 14, 1, 15, c.movable, c.closable, c.sizable, c.modal,
+                  c.frame, "");
+    EXPECT_EQ(ws.Window(1).frame_code, c.code);
+    EXPECT_EQ(Cp437ToUtf8(WindowSystem::FrameStringFor(c.code)), c.frameString) << c.code;
+  }
+  EXPECT_EQ(WindowSystem::FrameStringFor(24), WindowSystem::FrameStringFor(0));
+  EXPECT_EQ(WindowSystem::FrameStringFor(31), std::string(12, ' ') + "ST");
+}
+
+TEST_F(WindowsTest, TitleIsCutToFifteenAndCentredOrCutToTheInterior) {
+  ws.OpenWindow(1, 5, 3, 7, 22, 15, 1, 14, 1, 12, 0, 0, 0, 0, 2, "Origin");
+  EXPECT_EQ(Rows(4, 4), " ╔══════ Origin ══════╗\n");
+  EXPECT_EQ(Attrs(4, 4, 9, 16), "1C1C1C1C1C1C1C1C\n");  // highlight 12 on the window blue
+
+  ws.OpenWindow(2, 12, 3, 14, 12, 15, 1, 14, 1, 12, 0, 0, 0, 0, 2, "Insertions of the limb");
+  EXPECT_EQ(ws.Window(2).title, "Insertions of t");
+  EXPECT_EQ(Rows(11, 11), " ╔ Insertion╗\n");
+}
+
+TEST_F(WindowsTest, PrintInWindowCentresRoundingHalvesToEven) {
+  struct Case {
+    int length, first, last;
+  };
+  const Case cases[] = {{48, 15, 62}, {47, 16, 62}, {45, 16, 60}, {52, 14, 65}, {60, 14, 65}};
+  OpenPlain(1, 9, 14, 15, 65);  // interior width 52 from column 14
+  int row = 9;
+  for (const Case c : cases) {
+    ws.PrintInWindow(4, std::string(c.length, 'x'));
+    const std::string text = Text(row, 1, 80);
+    EXPECT_EQ(static_cast<int>(text.find('x')) + 1, c.first) << c.length;
+    EXPECT_EQ(static_cast<int>(text.rfind('x')) + 1, c.last) << c.length;
+    EXPECT_EQ(Attrs(row, row, c.first, c.first), "1F\n");
+    ++row;
+  }
+}
+
+// The print row moves down after each line; once it passes the last row the interior scrolls
+// at once, so the last row is always left free for the next line.
+TEST_F(WindowsTest, PrintingPastTheLastRowScrollsTheInterior) {
+  OpenPlain(1, 5, 3, 7, 12);
+  ws.PrintInWindow(4, "one");
+  ws.PrintInWindow(4, "two");
+  EXPECT_EQ(Rows(5, 7),
+            " ║   one    ║\n"
+            " ║   two    ║\n"
+            " ║          ║\n");
+  ws.PrintInWindow(4, "three");
+  ws.PrintInWindow(4, "four");
+  EXPECT_EQ(Rows(4, 8),
+            " ╔══════════╗\n"
+            " ║ three    ║\n"
+            " ║  four    ║\n"
+            " ║          ║\n"
+            " ╚══════════╝\n");
+  EXPECT_EQ(Attrs(6, 7, 3, 12),
+            "10101F1F1F1F10101010\n"    // "four" in the text colours
+            "10101010101010101010\n");  // scrolled in black on the window blue
+  EXPECT_EQ(ws.Window(1).cursor_row, 3);
+}
+
+TEST_F(WindowsTest, SeparatorJoinsTheSideFrames) {
+  struct Case {
+    int frame;
+    const char* row;
+  };
+  const Case cases[] = {
+      {2, " ║      ║\n ╠══════╣\n"}, {1, " │      │\n ├──────┤\n"}, {0, "\n ────────\n"}};
+  for (const Case c : cases) {
+    ws.OpenWindow(1, 5, 3, 8, 8, 15, 1, 14, 1, 15, 0, 0, 0, 0, c.frame, "");
+    ws.DrawSeparator(2);
+    ws.DrawSeparator(0);
+    ws.DrawSeparator(5);
+    EXPECT_EQ(Rows(5, 6), c.row) << c.frame;
+    EXPECT_EQ(Attrs(6, 6, 2, 9), "1E1E1E1E1E1E1E1E\n");
+    ws.CloseWindow(1);
+  }
+}
+
+TEST_F(WindowsTest, FreeWindowHandleWithTenOpen) {
+  EXPECT_EQ(ws.FreeWindowHandle(), 1);
+  for (int h = 1; h <= 10; ++h) OpenPlain(h, 3 + h, 3 + 2 * h, 6 + h, 30 + 2 * h);
+  EXPECT_EQ(ws.FreeWindowHandle(), 0);
+  ws.CloseWindow(4);
+  EXPECT_EQ(ws.FreeWindowHandle(), 4);
+  EXPECT_EQ(ws.CurrentWindow(), 10);
+  EXPECT_EQ(ws.StackDepth(), 9);
+}
+
+}  // namespace
+}  // namespace myolex::testing
