@@ -1,0 +1,200 @@
+// Judging and score: verdict and score windows, the percentage, the missed-question memory
+// and the repeat notice.
+#include <algorithm>
+
+#include "quiz_fixture.h"
+
+namespace myolex::testing {
+namespace {
+
+bool IsOneOf(const std::string& text, const std::array<std::string_view, 10>& table) {
+  return std::find(table.begin(), table.end(), text) != table.end();
+}
+
+// n copies of a UTF-8 string.
+std::string Times(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST(Judge, RightAnswerShowsPraiseOnBrownAndTheScoreOnBlue) {
+  QuizRig rig({MakeQuestion(1, 3)});
+  rig.StartTest(1, 1);
+  rig.Keys({"3"});
+  EXPECT_TRUE(rig.LoopUntilScriptEnds());
+  const std::string verdict = rig.quiz.st.Verdict;
+  EXPECT_TRUE(IsOneOf(verdict, PraiseTexts)) << verdict;
+  EXPECT_EQ(rig.Text(2, 39, 74), "╔" + Times("═", 34) + "╗");
+  EXPECT_EQ(rig.Text(3, 39, 74), "║  SCORE:  100% OF  1 QUESTIONS.   ║");
+  EXPECT_EQ(rig.Text(4, 39, 74), "╚" + Times("═", 34) + "╝");
+  EXPECT_EQ(rig.Text(6, 44, 69), "╔" + Times("═", 24) + "╗");
+  EXPECT_EQ(rig.Text(7, 44, 69), "║  " + verdict + std::string(22 - verdict.size(), ' ') + "║");
+  EXPECT_EQ(rig.Text(8, 44, 69), "╚" + Times("═", 24) + "╝");
+  for (int col = 39; col <= 74; ++col) EXPECT_EQ(rig.Attr(3, col), 0x1F) << col;
+  for (int col = 44; col <= 69; ++col) EXPECT_EQ(rig.Attr(7, col), 0x6F) << col;
+  // The correct answer again, with its mark; the prompt after the score.
+  EXPECT_EQ(rig.Text(13, 1, 17), "*  Answer 3 of 1 ");
+  EXPECT_EQ(rig.Rows(23, 24),
+            "         You may Exit the Program at any time by pressing the ESC key.\n"
+            "                     Press Space Bar to Continue With Program.\n");
+  EXPECT_EQ(rig.quiz.st.QuestionsCorrect, 1);
+  EXPECT_TRUE(rig.quiz.st.LastAnswerCorrect);
+  EXPECT_EQ(rig.windows.StackDepth(), 2) << "both windows stay until the next key";
+}
+
+TEST(Judge, WrongAnswerShowsConsolationOnRedAndRemembersTheDigit) {
+  QuizRig rig({MakeQuestion(1, 3)});
+  rig.StartTest(1, 1);
+  rig.Keys({"4"});
+  EXPECT_TRUE(rig.LoopUntilScriptEnds());
+  const std::string verdict = rig.quiz.st.Verdict;
+  EXPECT_TRUE(IsOneOf(verdict, ConsolationTexts)) << verdict;
+  EXPECT_EQ(rig.Text(3, 39, 74), "║  SCORE:  0% OF  1 QUESTIONS.     ║");
+  EXPECT_EQ(rig.Text(6, 40, 74), "╔" + Times("═", 33) + "╗");
+  EXPECT_EQ(rig.Text(7, 40, 74), "║ " + verdict + std::string(32 - verdict.size(), ' ') + "║");
+  for (int col = 40; col <= 74; ++col) EXPECT_EQ(rig.Attr(7, col), 0x4F) << col;
+  EXPECT_EQ(rig.Text(13, 1, 17), "*  Answer 3 of 1 ");
+  EXPECT_FALSE(rig.quiz.st.LastAnswerCorrect);
+  EXPECT_EQ(rig.quiz.st.QuestionsCorrect, 0);
+}
+
+TEST(Judge, WrongAnswerIsRememberedWithItsDigitOnceTheScoreIsRead) {
+  QuizRig rig({MakeQuestion(1, 3)});
+  rig.StartTest(1, 1);
+  rig.Keys({"4"});
+  EXPECT_TRUE(rig.LoopUntilScriptEnds());
+  EXPECT_EQ(rig.quiz.st.MissedNumbers[1], "#1   ");
+  EXPECT_EQ(rig.quiz.st.MissedAnswers[1], "");
+
+  QuizRig next({MakeQuestion(1, 3), MakeQuestion(2, 1)});
+  next.StartTest(1, 2);
+  next.Keys({"4", " "});
+  EXPECT_TRUE(next.LoopUntilScriptEnds());
+  EXPECT_EQ(next.quiz.st.MissedAnswers[1], next.quiz.st.MissedNumbers[1] + "4");
+  EXPECT_EQ(next.quiz.st.AskedSerial, 2);
+}
+
+TEST(Judge, MonochromeWindowsAreBrightWhiteOnWhiteBlackAndBlack) {
+  QuizRig right({MakeQuestion(1, 3)}, false);
+  right.StartTest(1, 1);
+  right.Keys({"3"});
+  EXPECT_TRUE(right.LoopUntilScriptEnds());
+  EXPECT_EQ(right.Attr(7, 50), 0x7F);
+  EXPECT_EQ(right.Attr(3, 50), 0x0F);
+  QuizRig wrong({MakeQuestion(1, 3)}, false);
+  wrong.StartTest(1, 1);
+  wrong.Keys({"1"});
+  EXPECT_TRUE(wrong.LoopUntilScriptEnds());
+  EXPECT_EQ(wrong.Attr(7, 50), 0x0F);
+}
+
+TEST(ScoreStep, PercentageIsRoundedDownInWideIntegers) {
+  struct Case {
+    std::int64_t correct, asked;
+    std::string text;
+  };
+  for (const Case& c :
+       {Case{1, 3, "SCORE:  33% OF  3 QUESTIONS."}, Case{2, 3, "SCORE:  66% OF  3 QUESTIONS."},
+        Case{3, 4, "SCORE:  75% OF  4 QUESTIONS."}, Case{53, 100, "SCORE:  53% OF  100 QUESTIONS."},
+        Case{1, 2, "SCORE:  50% OF  2 QUESTIONS."},
+        // 100 x 400 overflows 16 bits.
+        Case{400, 500, "SCORE:  80% OF  500 QUESTIONS."}}) {
+    QuizRig rig({MakeQuestion(1, 1)});
+    rig.StartTest(1, 1);
+    rig.quiz.st.QuestionsCorrect = c.correct;
+    rig.quiz.st.QuestionsAsked = c.asked;
+    EXPECT_THROW(rig.quiz.ScoreStep(0), ScriptExhausted);  // waiting at the prompt
+    EXPECT_EQ(rig.Text(3, 42, 41 + static_cast<int>(c.text.size())), c.text);
+  }
+}
+
+TEST(ScoreStep, AnyKeyButEscGoesOnAndEscEndsThroughTheEndScreen) {
+  QuizRig rig({MakeQuestion(1, 3)});
+  rig.StartTest(1, 1);
+  rig.Keys({"3", "\r"});
+  EXPECT_TRUE(rig.LoopUntilScriptEnds());
+  EXPECT_EQ(rig.quiz.st.AskedSerial, 2) << "Enter drew the next question";
+  EXPECT_EQ(rig.windows.StackDepth(), 0);
+  rig.Keys({"3", "\x1B", " "});
+  try {
+    rig.quiz.QuestionLoop();
+    ADD_FAILURE() << "the loop returned";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 0);
+  }
+  EXPECT_FALSE(rig.store.IsOpen());
+}
+
+// Keys that answer the one question of the bank wrongly (with digit) and go on.
+std::vector<std::string> Wrong(const std::string& digit) {
+  return {digit, " "};
+}
+
+TEST(RepeatNotice, AnnouncesAQuestionMissedBeforeWithTheEarlierDigit) {
+  QuizRig rig({MakeQuestion(1, 3)});
+  rig.StartTest(1, 1);
+  rig.Keys(Wrong("4"));
+  EXPECT_TRUE(rig.LoopUntilScriptEnds());
+  EXPECT_EQ(rig.Text(9, 14, 65), " This is a Repeat of a Previously Asked Question.   ");
+  EXPECT_EQ(rig.Text(10, 14, 65), " Your earlier response to this question was: 4      ");
+  EXPECT_EQ(rig.Text(11, 14, 65), " and was INCORRECT. Try another Choice.             ");
+  EXPECT_EQ(rig.Text(12, 14, 65), std::string(52, ' '));
+  EXPECT_EQ(rig.Text(13, 14, 65), "     Space Bar, Esc or Enter Keys to Continue       ");
+  EXPECT_EQ(rig.Text(15, 37, 42), "< OK >");
+  EXPECT_EQ(rig.Attr(10, 30), 0x1F);
+  EXPECT_EQ(rig.quiz.st.EarlierAnswer, "4");
+  // Esc closes it like Enter; the question is there again beneath it.
+  rig.Keys({"\x1B"});
+  EXPECT_TRUE(rig.LoopUntilScriptEnds());
+  EXPECT_EQ(rig.Text(10, 1, 13), "Answer 2 of 1");
+  EXPECT_EQ(rig.Text(23, 25, 53), "Which is the Correct Answer ?");
+  EXPECT_EQ(rig.quiz.st.QuestionsAsked, 3) << "the loop was entered afresh, the notice again";
+}
+
+TEST(RepeatNotice, ComesOnlyAfterAWrongAnswerAndReportsTheLatestDigit) {
+  // Right before it: no notice, though the question was missed in this test.
+  QuizRig afterRight({MakeQuestion(1, 3)});
+  afterRight.StartTest(1, 1);
+  afterRight.Keys(Wrong("4"));
+  afterRight.Keys({"\r", "3", " "});  // notice closed, then a right answer
+  EXPECT_TRUE(afterRight.LoopUntilScriptEnds());
+  EXPECT_EQ(afterRight.quiz.st.AskedSerial, 3);
+  EXPECT_EQ(afterRight.Text(9, 15, 40), std::string(26, ' ')) << "no notice on the screen";
+
+  // Two wrong answers: the most recent digit is reported.
+  QuizRig twice({MakeQuestion(1, 3)});
+  twice.StartTest(1, 1);
+  twice.Keys(Wrong("4"));
+  twice.Keys({"\r"});
+  twice.Keys(Wrong("5"));
+  EXPECT_TRUE(twice.LoopUntilScriptEnds());
+  EXPECT_EQ(twice.Text(10, 15, 60), "Your earlier response to this question was: 5 ");
+}
+
+TEST(RepeatNotice, IsSilencedOnceByASkipHoweverLaterItComes) {
+  QuizRig rig({MakeQuestion(1, 3)});
+  rig.StartTest(1, 1);
+  rig.Keys({"s"});       // serial 1 skipped: SkippedLast set
+  rig.Keys(Wrong("4"));  // serial 2: no memory yet
+  rig.Keys(Wrong("2"));  // serial 3 qualifies, but is asked without a notice
+  EXPECT_TRUE(rig.LoopUntilScriptEnds());
+  EXPECT_FALSE(rig.quiz.st.SkippedLast);
+  EXPECT_EQ(rig.quiz.st.AskedSerial, 4);
+  EXPECT_EQ(rig.quiz.st.QuestionsAsked, 3);
+  // Serial 4 gets its notice again, with the digit of serial 3.
+  EXPECT_EQ(rig.Text(10, 15, 60), "Your earlier response to this question was: 2 ");
+}
+
+TEST(MissedMemory, GrowsPastTwoThousandQuestions) {
+  QuizRig rig({MakeQuestion(1, 3)});
+  rig.StartTest(1, 1);
+  rig.quiz.st.AskedSerial = kMissedMemorySize + 5;
+  rig.Keys(Wrong("1"));
+  EXPECT_TRUE(rig.LoopUntilScriptEnds());
+  EXPECT_EQ(rig.quiz.st.MissedAnswers[kMissedMemorySize + 6], "#1   1");
+  EXPECT_EQ(rig.Text(10, 15, 60), "Your earlier response to this question was: 1 ");
+}
+
+}  // namespace
+}  // namespace myolex::testing
