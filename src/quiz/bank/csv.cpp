@@ -328,7 +328,9 @@ std::string WriteBankCsv(std::vector<StoredRow> rows) {
     for (std::size_t k = 0; k < row.size(); ++k) {
       if (k > 0) out += ',';
       const std::string& field = row[k];
-      if (field.find_first_of(",\"\r\n") == std::string::npos) {
+      // Quoted when it must be, and when it begins or ends with a blank (kept visible).
+      const bool blankEdge = !field.empty() && (field.front() == ' ' || field.back() == ' ');
+      if (!blankEdge && field.find_first_of(",\"\r\n") == std::string::npos) {
         out += field;
         continue;
       }

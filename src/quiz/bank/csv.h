@@ -84,7 +84,7 @@ CsvCheck ParseBankCsv(std::string_view text);
 
 // The canonical CSV of rows: header, rows in order of question number (rows without a
 // well-formed number after them, by QNUM text), LF line ends, no byte-order mark, a field
-// quoted only when it holds a comma, a quote or a line break.
+// quoted only when it holds a comma, a quote or a line break or begins or ends with a blank.
 std::string WriteBankCsv(std::vector<StoredRow> rows);
 
 }  // namespace myolex

@@ -173,12 +173,8 @@ void QuestionStore::Open(const std::string& path, std::string_view table) {
   try {
     CheckLayout();
     count_ = Prepare("SELECT count(*) FROM \"AnatDat\"");
-    first_ = Prepare("SELECT rowid FROM \"AnatDat\" ORDER BY QNUM LIMIT 1");
-    // The range QNUM >= key AND QNUM < key || '!' lets index Q find the key followed by
-    // anything below "!" (blanks among it); rtrim then keeps only trailing blanks.
-    seek_ = Prepare(
-        "SELECT rowid FROM \"AnatDat\" WHERE QNUM >= ?1 AND QNUM < ?1 || '!' "
-        "AND rtrim(QNUM, ' ') = ?1 LIMIT 1");
+    first_ = Prepare(kFirstSql);
+    seek_ = Prepare(kSeekSql);
     fetch_ =
         Prepare("SELECT QNUM, QUEST, AN1, AN2, AN3, AN4, AN5 FROM \"AnatDat\" WHERE rowid = ?1");
   } catch (...) {

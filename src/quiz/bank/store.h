@@ -33,6 +33,14 @@ inline constexpr std::array<std::string_view, 7> kColumnNames = {"QNUM", "QUEST"
 inline constexpr std::array<int, 7> kColumnWidths = {
     kQnumWidth, kQuestWidth, kAnswerWidth, kAnswerWidth, kAnswerWidth, kAnswerWidth, kAnswerWidth};
 
+// The query of "move to first": the first rowid in the order of index Q.
+inline constexpr const char* kFirstSql = "SELECT rowid FROM \"AnatDat\" ORDER BY QNUM LIMIT 1";
+// The query of "seek equal": the range QNUM >= key AND QNUM < key || '!' lets index Q find the
+// key followed by anything below "!" (blanks among it); rtrim then keeps only trailing blanks.
+inline constexpr const char* kSeekSql =
+    "SELECT rowid FROM \"AnatDat\" WHERE QNUM >= ?1 AND QNUM < ?1 || '!' "
+    "AND rtrim(QNUM, ' ') = ?1 LIMIT 1";
+
 // One row as stored: the seven columns' UTF-8 text, unpadded (NULL reads as empty).
 using StoredRow = std::array<std::string, 7>;
 

@@ -1,0 +1,127 @@
+// Helpers of the bank tests: temporary directories, files, hand-made databases, the tool.
+#pragma once
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace myolex::testing {
+
+namespace fs = std::filesystem;
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "myolex-bank-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const fs::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  // The names of the files in the directory.
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(path_)) names.insert(e.path().filename());
+    return names;
+  }
+
+ private:
+  fs::path path_;
+};
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline std::string Fixture(const std::string& name) {
+  return std::string(MYOLEX_FIXTURE_ROOT) + "/" + name + "/Anatomy.dat";
+}
+
+inline void Exec(sqlite3* db, const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string what = error != nullptr ? error : "?";
+    sqlite3_free(error);
+    throw std::runtime_error(what + " in: " + sql);
+  }
+}
+
+// The standard layout of the question table, and its index.
+inline constexpr const char* kStandardSchema =
+    "CREATE TABLE AnatDat (QNUM CHAR(5), QUEST CHAR(255), AN1 CHAR(150), AN2 CHAR(150), "
+    "AN3 CHAR(150), AN4 CHAR(150), AN5 CHAR(150));"
+    "CREATE UNIQUE INDEX Q ON AnatDat (QNUM);";
+
+// Creates the database path from schema and inserts rows (bound values, each row as wide as
+// the table named in insert).
+inline void MakeDatabase(const std::string& path, const std::string& schema,
+                         const std::vector<std::vector<std::string>>& rows = {},
+                         const std::string& insert = "INSERT INTO AnatDat VALUES (?,?,?,?,?,?,?)") {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot create db");
+  Exec(db, "BEGIN;" + schema);
+  if (!rows.empty()) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, insert.c_str(), -1, &stmt, nullptr);
+    for (const auto& row : rows) {
+      for (std::size_t k = 0; k < row.size(); ++k) {
+        sqlite3_bind_text(stmt, static_cast<int>(k + 1), row[k].data(),
+                          static_cast<int>(row[k].size()), SQLITE_TRANSIENT);
+      }
+      if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+      sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+  }
+  Exec(db, "COMMIT");
+  sqlite3_close(db);
+}
+
+// A finished run of the tool.
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs myolex-bank with the shell-quoted arguments args in directory dir.
+inline ToolRun RunTool(const TempDir& dir, const std::string& args) {
+  const std::string out = dir / ".tool-out";
+  const std::string err = dir / ".tool-err";
+  const std::string command = "cd '" + dir.path().string() + "' && '" MYOLEX_BANK_TOOL "' " + args +
+                              " >'" + out + "' 2>'" + err + "'";
+  const int raw = std::system(command.c_str());
+  ToolRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = ReadFile(out);
+  run.err = ReadFile(err);
+  fs::remove(out);
+  fs::remove(err);
+  return run;
+}
+
+}  // namespace myolex::testing

@@ -1,0 +1,311 @@
+// The question store: its operations, end-of-table semantics, broken files and query plans.
+#include "quiz/bank/store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+#include "helpers.h"
+
+namespace myolex {
+namespace {
+
+using testing::Fixture;
+using testing::kStandardSchema;
+using testing::MakeDatabase;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+std::string Padded(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+TEST(QuestionStore, RunsTheQuizsCallingOrderOnOneQuestionPerArea) {
+  QuestionStore store;
+  store.Open(Fixture("one_per_area"), "AnatDat");
+  EXPECT_EQ(store.RecordCount(), 3);
+  store.SelectIndex("Q");
+  store.MoveFirst();
+  ASSERT_FALSE(store.EndOfTable());
+  QuestionRecord record;
+  store.Retrieve(record);
+  EXPECT_EQ(record.QNUM, "#1   ");
+
+  store.SeekEqual("#80");
+  ASSERT_FALSE(store.EndOfTable());
+  store.Retrieve(record);
+  EXPECT_EQ(record.QNUM, "#80  ");
+  EXPECT_EQ(record.QUEST,
+            Padded("What is the origin of the long head of the triceps brachii muscle?", 255));
+  EXPECT_EQ(record.AN[3], Padded("*Infraglenoid tubercle of the scapula", 150));
+  for (const std::string& answer : record.AN) EXPECT_EQ(answer.size(), 150u);
+
+  // A failed seek sets the end of the table; the next successful one clears it.
+  store.SeekEqual("#2");
+  EXPECT_TRUE(store.EndOfTable());
+  store.SeekEqual("#155");
+  ASSERT_FALSE(store.EndOfTable());
+  store.Retrieve(record);
+  store.Retrieve(record);  // retrieving does not move
+  EXPECT_EQ(record.QNUM, "#155 ");
+  EXPECT_EQ(record.AN[4], Padded("*Abducens nerve", 150));
+
+  store.CloseAll();
+  EXPECT_FALSE(store.IsOpen());
+  EXPECT_THROW(store.RecordCount(), StoreError);
+}
+
+TEST(QuestionStore, EmptyTableCountsZeroAndMoveFirstSetsEndOfTable) {
+  QuestionStore store;
+  store.Open(Fixture("empty"), "AnatDat");
+  EXPECT_EQ(store.RecordCount(), 0);
+  store.SelectIndex("Q");
+  store.MoveFirst();
+  EXPECT_TRUE(store.EndOfTable());
+  QuestionRecord record;
+  EXPECT_THROW(store.Retrieve(record), StoreError);
+}
+
+TEST(QuestionStore, SeekIgnoresTrailingBlanksOfTheStoredNumberOnly) {
+  TempDir dir;
+  const std::string path = dir / "Anatomy.dat";
+  std::vector<std::vector<std::string>> rows;
+  for (const char* qnum : {"#12  ", "#120", "#1 ", "#13\t", "#7", "#80"}) {
+    rows.push_back({qnum, std::string("row ") + qnum, "*a", "b", "c", "d", "e"});
+  }
+  MakeDatabase(path, kStandardSchema, rows);
+  QuestionStore store;
+  store.Open(path, "AnatDat");
+  store.SelectIndex("Q");
+
+  struct Case {
+    const char* key;
+    const char* found;  // the stored QNUM, or nullptr for end of table
+  };
+  const Case cases[] = {{"#12", "#12  "}, {"#120", "#120"}, {"#1", "#1 "},
+                        {"#13", nullptr}, {"#7", "#7"},     {"#8", nullptr},
+                        {"#70", nullptr}, {"#", nullptr},   {"#12 ", "#12  "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    store.SeekEqual(c.key);
+    ASSERT_EQ(store.EndOfTable(), c.found == nullptr);
+    if (c.found == nullptr) continue;
+    QuestionRecord record;
+    store.Retrieve(record);
+    EXPECT_EQ(record.QUEST, Padded(std::string("row ") + c.found, 255));
+  }
+}
+
+TEST(QuestionStore, RetrievalConvertsToCp437AndCutsOrPadsEveryColumn) {
+  TempDir dir;
+  const std::string path = dir / "Anatomy.dat";
+  std::string wide;
+  for (int i = 0; i < 300; ++i) wide += "\xC3\xA9";  // é, two bytes in UTF-8
+  MakeDatabase(path, kStandardSchema,
+               {{"#1", "M\xC3\xBCller\xE2\x80\x99s muscle: \xC3\xA9 \xE2\x98\xBA \xE2\x82\xAC",
+                 std::string(151, 'x') + "y", "*b", "\xCE\xB1", "d", "e"},
+                {"#2", wide, "*a", "b", "c", "d", "e"}});
+  // A NULL answer reads as blanks.
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  testing::Exec(db, "UPDATE AnatDat SET AN5 = NULL WHERE QNUM = '#1'");
+  sqlite3_close(db);
+
+  QuestionStore store;
+  store.Open(path, "AnatDat");
+  QuestionRecord record;
+  store.SeekEqual("#1");
+  store.Retrieve(record);
+  // ü is 0x81, é 0x82, ☺ 0x01, α 0xE0; the right quote and the euro sign are not in CP437.
+  EXPECT_EQ(record.QUEST, Padded("M\x81ller?s muscle: \x82 \x01 ?", 255));
+  EXPECT_EQ(record.AN[0], std::string(150, 'x'));
+  EXPECT_EQ(record.AN[2], Padded("\xE0", 150));
+  EXPECT_EQ(record.AN[4], std::string(150, ' '));
+  store.SeekEqual("#2");
+  store.Retrieve(record);
+  EXPECT_EQ(record.QUEST, std::string(255, '\x82'));
+}
+
+// How a broken database file is made in a directory, and the store's message for it.
+struct BrokenCase {
+  const char* name;
+  std::function<std::string(const TempDir&)> make;  // returns the path to open
+  const char* message;
+};
+
+std::function<std::string(const TempDir&)> FromFixture(const char* name) {
+  return [name](const TempDir&) { return Fixture(name); };
+}
+
+std::function<std::string(const TempDir&)> WithSchema(const std::string& schema) {
+  return [schema](const TempDir& dir) {
+    MakeDatabase(dir / "Anatomy.dat", schema);
+    return dir / "Anatomy.dat";
+  };
+}
+
+TEST(QuestionStore, BrokenFilesEachNameTheirFailure) {
+  const std::string anSix =
+      "CREATE TABLE AnatDat (QNUM CHAR(5), QUEST CHAR(255), AN1 CHAR(150), AN2 CHAR(150), ";
+  const BrokenCase cases[] = {
+      {"missing", FromFixture("missing"), "no such file"},
+      {"empty file", FromFixture("empty_file"), "not a question database (the file is empty)"},
+      {"random bytes", FromFixture("random_bytes"),
+       "not a question database (file is not a database)"},
+      {"truncated", FromFixture("truncated"), "the database is damaged (the file is truncated)"},
+      {"wrong table", FromFixture("wrong_table"), "the table \"AnatDat\" is missing"},
+      {"no index", FromFixture("no_index"), "the table \"AnatDat\" has no index \"Q\""},
+      {"missing column", FromFixture("missing_column"),
+       "the table \"AnatDat\" has no column \"AN5\""},
+      {"columns out of order",
+       WithSchema("CREATE TABLE AnatDat (QNUM, QUEST, AN2, AN1, AN3, AN4, AN5);"
+                  "CREATE UNIQUE INDEX Q ON AnatDat (QNUM);"),
+       "column 3 of the table \"AnatDat\" is \"AN2\", expected \"AN1\""},
+      {"renamed column",
+       WithSchema(anSix + "ANS3 CHAR(150), AN4 CHAR(150), AN5 CHAR(150));"
+                          "CREATE UNIQUE INDEX Q ON AnatDat (QNUM);"),
+       "the table \"AnatDat\" has no column \"AN3\""},
+      {"extra column",
+       WithSchema("CREATE TABLE AnatDat (QNUM, QUEST, AN1, AN2, AN3, AN4, AN5, NOTE);"
+                  "CREATE UNIQUE INDEX Q ON AnatDat (QNUM);"),
+       "the table \"AnatDat\" has an extra column \"NOTE\""},
+      {"index not unique",
+       WithSchema("CREATE TABLE AnatDat (QNUM, QUEST, AN1, AN2, AN3, AN4, AN5);"
+                  "CREATE INDEX Q ON AnatDat (QNUM);"),
+       "the index \"Q\" is not unique"},
+      {"index on another column",
+       WithSchema("CREATE TABLE AnatDat (QNUM, QUEST, AN1, AN2, AN3, AN4, AN5);"
+                  "CREATE UNIQUE INDEX Q ON AnatDat (QUEST);"),
+       "the index \"Q\" is not on the column \"QNUM\" alone"},
+      {"a directory",
+       [](const TempDir& dir) {
+         testing::fs::create_directory(dir / "Anatomy.dat");
+         return dir / "Anatomy.dat";
+       },
+       "not a question database (it is a directory)"},
+  };
+  for (const BrokenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = c.make(dir);
+    QuestionStore store;
+    try {
+      store.Open(path, "AnatDat");
+      ADD_FAILURE() << "opened";
+    } catch (const StoreError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_FALSE(store.IsOpen());
+  }
+  // Opening a missing file did not create it.
+  EXPECT_FALSE(testing::fs::exists(Fixture("missing")));
+}
+
+TEST(QuestionStore, DamageFoundDuringSeeksAndRetrievalsIsAStoreError) {
+  TempDir dir;
+  const std::string path = dir / "Anatomy.dat";
+  std::vector<std::vector<std::string>> rows;
+  for (int n = 1; n <= 60; ++n) {
+    rows.push_back({"#" + std::to_string(n), std::string(200, 'q'), "*" + std::string(120, 'a'),
+                    std::string(120, 'b'), "c", "d", "e"});
+  }
+  MakeDatabase(path, kStandardSchema, rows);
+  // Overwrite two pages of table data, keeping the file's size and header.
+  std::string bytes = ReadFile(path);
+  ASSERT_GT(bytes.size(), 6u * 4096);
+  for (std::size_t i = 3 * 4096; i < 5 * 4096; ++i) bytes[i] = static_cast<char>(0xA5);
+  WriteFile(path, bytes);
+
+  QuestionStore store;
+  bool failed = false;
+  try {
+    store.Open(path, "AnatDat");
+    store.RecordCount();
+    QuestionRecord record;
+    for (int n = 1; n <= 60; ++n) {
+      store.SeekEqual("#" + std::to_string(n));
+      if (!store.EndOfTable()) store.Retrieve(record);
+    }
+  } catch (const StoreError& e) {
+    failed = true;
+    EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(failed);
+}
+
+TEST(QuestionStore, WritesNothingBesideTheFileNorIntoIt) {
+  struct Case {
+    const char* name;
+    const char* journal;
+  };
+  for (const Case& c : {Case{"rollback journal", "DELETE"}, Case{"write-ahead log", "WAL"}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir / "Anatomy.dat";
+    MakeDatabase(path, kStandardSchema + std::string("PRAGMA user_version = 1;"),
+                 {{"#1", "q", "*a", "b", "c", "d", "e"}});
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    testing::Exec(db, std::string("PRAGMA journal_mode = ") + c.journal);
+    sqlite3_close(db);
+    const auto names = dir.Names();
+    const std::string bytes = ReadFile(path);
+
+    QuestionStore store;
+    store.Open(path, "AnatDat");
+    EXPECT_EQ(dir.Names(), names);
+    EXPECT_EQ(store.RecordCount(), 1);
+    store.SelectIndex("Q");
+    store.MoveFirst();
+    QuestionRecord record;
+    store.SeekEqual("#1");
+    store.Retrieve(record);
+    EXPECT_EQ(dir.Names(), names);
+    store.CloseAll();
+    EXPECT_EQ(dir.Names(), names);
+    EXPECT_EQ(ReadFile(path), bytes);
+  }
+}
+
+TEST(QuestionStore, SeekAndMoveFirstUseIndexQ) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(Fixture("sample").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  for (const char* sql : {kSeekSql, kFirstSql}) {
+    SCOPED_TRACE(sql);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, (std::string("EXPLAIN QUERY PLAN ") + sql).c_str(), -1, &stmt,
+                                 nullptr),
+              SQLITE_OK);
+    std::string plan;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      plan += reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3));
+      plan += '\n';
+    }
+    sqlite3_finalize(stmt);
+    EXPECT_NE(plan.find("USING COVERING INDEX Q"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    if (sql == kSeekSql) {
+      EXPECT_EQ(plan.rfind("SEARCH ", 0), 0u) << plan;
+    }
+  }
+  sqlite3_close(db);
+}
+
+TEST(QuestionStore, RefusesAnotherTableOrIndexName) {
+  QuestionStore store;
+  EXPECT_THROW(store.Open(Fixture("sample"), "Questions"), StoreError);
+  store.Open(Fixture("sample"), "AnatDat");
+  try {
+    store.SelectIndex("QUEST");
+    ADD_FAILURE() << "selected";
+  } catch (const StoreError& e) {
+    EXPECT_STREQ(e.what(), "the table \"AnatDat\" has no index \"QUEST\"");
+  }
+}
+
+}  // namespace
+}  // namespace myolex

@@ -1,0 +1,257 @@
+// myolex-bank: the faults it reports, what it leaves on disk, round trips and exit statuses.
+#include <gtest/gtest.h>
+
+#include "helpers.h"
+
+namespace myolex {
+namespace {
+
+using testing::kStandardSchema;
+using testing::MakeDatabase;
+using testing::ReadFile;
+using testing::RunTool;
+using testing::TempDir;
+using testing::WriteFile;
+
+const std::string kHeader = "QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\n";
+
+// A good row numbered qnum.
+std::string Row(const std::string& qnum) {
+  return qnum + ",Q,*a,b,c,d,e\n";
+}
+
+TEST(BankTool, BuildReportsEveryFaultWithLineAndColumn) {
+  struct Case {
+    const char* name;
+    std::string csv;
+    std::vector<std::string> faults;  // "LINE:COLUMN: what", in order
+  };
+  const std::string q256(256, 'x');
+  std::string e150, e151;  // é counts one character, though two bytes
+  for (int i = 0; i < 150; ++i) e150 += "\xC3\xA9";
+  e151 = e150 + "\xC3\xA9";
+  const Case cases[] = {
+      {"wrong column count",
+       kHeader + "#1,Q,*a,b,c,d\n#2,Q,*a,b,c,d,e,f\n",
+       {"2:1: 6 fields, expected 7", "3:1: 8 fields, expected 7"}},
+      {"field wider than its column",
+       kHeader + "#1," + q256 + ",*a,b,c,d,e\n#2,Q,*" + e150.substr(2) + ",b,c,d," + e151 + "\n",
+       {"2:259: QUEST is wider than its column of 255 characters",
+        "3:313: AN5 is wider than its column of 150 characters"}},
+      {"characters code page 437 lacks",
+       kHeader + "#1,Q \xE2\x82\xAC,*a,b,c \xE2\x80\x9Cquoted\xE2\x80\x9D,d,e\n",
+       {"2:6: \"\xE2\x82\xAC\" (U+20AC) in QUEST is not in code page 437",
+        "2:15: \"\xE2\x80\x9C\" (U+201C) in AN3 is not in code page 437",
+        "2:22: \"\xE2\x80\x9D\" (U+201D) in AN3 is not in code page 437"}},
+      {"control characters and line breaks",
+       kHeader + "#1,Q\x07,*a,b\x7F,c,d,e\xC2\x85\n#2,\"two\nlines\",*a,b,c,d,e\n" +
+           "#3,Q,a,b,c,d,e\n",
+       {"2:5: control character U+0007 in QUEST", "2:11: control character U+007F in AN2",
+        "2:18: control character U+0085 in AN5", "3:8: a line break inside QUEST",
+        "5:1: no answer is marked \"*\"; exactly one must be"}},
+      {"malformed numbers",
+       kHeader + Row("#012") + Row("12") + Row("#0") + Row("#10000") + Row("# 1") + Row("") +
+           Row("#9999"),
+       {"2:1: QNUM \"#012\" is not \"#\" and a number 1-9999 without leading zeros",
+        "3:1: QNUM \"12\" is not \"#\" and a number 1-9999 without leading zeros",
+        "4:1: QNUM \"#0\" is not \"#\" and a number 1-9999 without leading zeros",
+        "5:1: QNUM \"#10000\" is not \"#\" and a number 1-9999 without leading zeros",
+        "6:1: QNUM \"# 1\" is not \"#\" and a number 1-9999 without leading zeros",
+        "7:1: QNUM is empty"}},
+      {"duplicate number",
+       kHeader + Row("#5") + Row("#6") + Row("#5"),
+       {"4:1: duplicate QNUM \"#5\", first on line 2"}},
+      {"empty question and answers",
+       kHeader + "#1,  ,*a,,c,*,e\n",
+       {"2:4: the question is empty", "2:10: AN2 is empty", "2:13: AN4 is empty after its \"*\"",
+        "2:13: 2 answers are marked \"*\" (AN1, AN4); exactly one must be"}},
+      {"no or two marked answers",
+       kHeader + "#1,Q,a,b,c,d,e\n#2,Q,a,*b,c,*d,*e\n",
+       {"2:1: no answer is marked \"*\"; exactly one must be",
+        "3:13: 3 answers are marked \"*\" (AN2, AN4, AN5); exactly one must be"}},
+      {"wrong header",
+       "QNUM,QUEST,AN1,AN2,AN3,AN4\n" + Row("#1"),
+       {"1:1: the header must be exactly \"QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\""}},
+      {"no header at all",
+       "",
+       {"1:1: no header: the header must be exactly "
+        "\"QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\""}},
+      {"quoting faults",
+       kHeader + "#1,Q \"x\",*a,b,c,d,e\n#2,\"Q\"x,*a,b,c,d,e\n#3,\"Q,*a\n",
+       {"2:6: a quote inside a field that does not start with one",
+        "3:7: text after the closing quote of a field", "4:1: 2 fields, expected 7",
+        "4:4: the quoted field is not closed"}},
+      {"columns after doubled quotes, CRLF and a byte-order mark",
+       "\xEF\xBB\xBF"
+       "QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\r\n#1,\"say \"\"hi\"\" \xE2\x82\xAC\",*a,b,c,d,e\r\n"
+       "#2,Q,*a,b,c,d,\r\n",
+       {"2:16: \"\xE2\x82\xAC\" (U+20AC) in QUEST is not in code page 437", "3:15: AN5 is empty"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "q.csv", c.csv);
+    const auto run = RunTool(dir, "build q.csv -o Anatomy.dat");
+    EXPECT_EQ(run.status, 1);
+    std::string expected;
+    for (const std::string& f : c.faults) expected += "myolex-bank: q.csv:" + f + "\n";
+    expected += "myolex-bank: " + std::to_string(c.faults.size()) +
+                (c.faults.size() == 1 ? " fault" : " faults") + "; Anatomy.dat not written\n";
+    EXPECT_EQ(run.err, expected);
+    EXPECT_EQ(dir.Names(), std::set<std::string>{"q.csv"});
+  }
+}
+
+TEST(BankTool, AFaultyBuildLeavesAnExistingDatabaseAsItWas) {
+  TempDir dir;
+  WriteFile(dir / "good.csv", kHeader + Row("#1"));
+  WriteFile(dir / "bad.csv", kHeader + Row("#1") + Row("#1"));
+  ASSERT_EQ(RunTool(dir, "build good.csv -o Anatomy.dat").status, 0);
+  const std::string before = ReadFile(dir / "Anatomy.dat");
+  EXPECT_EQ(RunTool(dir, "build bad.csv -o Anatomy.dat").status, 1);
+  EXPECT_EQ(ReadFile(dir / "Anatomy.dat"), before);
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"Anatomy.dat", "bad.csv", "good.csv"}));
+  // A good build replaces it, through no file but the target.
+  WriteFile(dir / "good.csv", kHeader + Row("#1") + Row("#2"));
+  const auto run = RunTool(dir, "build good.csv -o Anatomy.dat");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Anatomy.dat: 2 questions\n");
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"Anatomy.dat", "bad.csv", "good.csv"}));
+  EXPECT_EQ(RunTool(dir, "export Anatomy.dat").out, kHeader + Row("#1") + Row("#2"));
+}
+
+TEST(BankTool, BuildThenExportGivesBackACanonicalCsv) {
+  const std::string tricky = kHeader +
+                             "#2,\"Which, of these, is \"\"right\"\"?\",a,*b \xC2\xBD \xE2\x98\xBA,"
+                             "c,d,\" e \"\n#10,Q,a,b,c,d,*e\n";
+  const std::vector<std::pair<std::string, std::string>> banks = {
+      {"sample", ReadFile(MYOLEX_SOURCE_DIR "/data/questions.csv")},
+      {"one per area", ReadFile(MYOLEX_SOURCE_DIR "/tests/fixtures/one_per_area.csv")},
+      {"sparse", ReadFile(MYOLEX_SOURCE_DIR "/tests/fixtures/sparse.csv")},
+      {"empty", ReadFile(MYOLEX_SOURCE_DIR "/tests/fixtures/empty.csv")},
+      {"quotes, commas and CP437 glyphs", tricky},
+  };
+  for (const auto& [name, csv] : banks) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(csv.empty());
+    TempDir dir;
+    WriteFile(dir / "q.csv", csv);
+    ASSERT_EQ(RunTool(dir, "build q.csv -o Anatomy.dat").status, 0);
+    const auto run = RunTool(dir, "export Anatomy.dat");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, csv);
+    ASSERT_EQ(RunTool(dir, "export Anatomy.dat -o back.csv").status, 0);
+    EXPECT_EQ(ReadFile(dir / "back.csv"), csv);
+  }
+  // Other spellings of the same bank export to the canonical form: by number, LF, minimal quotes.
+  TempDir dir;
+  WriteFile(dir / "q.csv",
+            "\xEF\xBB\xBF"
+            "QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\r\n#10,\"Q\",a,b,c,d,*e\r\n\r\n"
+            "#2,\"Which, of these, is \"\"right\"\"?\",a,*b \xC2\xBD \xE2\x98\xBA,"
+            "c,d,\" e \"");
+  ASSERT_EQ(RunTool(dir, "build q.csv -o Anatomy.dat").status, 0);
+  EXPECT_EQ(RunTool(dir, "export Anatomy.dat").out, tricky);
+}
+
+TEST(BankTool, CheckCountsTheAreasAsTheQuizDrawsThem) {
+  TempDir dir;
+  // 310 questions: the random area then reaches up to the count.
+  std::string many = kHeader;
+  for (int n = 1; n <= 311; ++n) {
+    if (n != 40) many += Row("#" + std::to_string(n));
+  }
+  WriteFile(dir / "many.csv", many);
+  ASSERT_EQ(RunTool(dir, "build many.csv -o many.dat").status, 0);
+  struct Case {
+    std::string path;
+    std::string out;
+  };
+  const Case cases[] = {
+      {testing::Fixture("sparse"), testing::Fixture("sparse") +
+                                       ": 3 questions\n"
+                                       "  lower extremity (1-79): 1 question; missing: 1-6, 8-79\n"
+                                       "  upper extremity (80-154): 0 questions; missing: 80-154\n"
+                                       "  random (155-304): 0 questions; missing: 155-304\n"
+                                       "  in no area, never asked: 420, 999\n"},
+      {"many.dat",
+       "many.dat: 310 questions\n"
+       "  lower extremity (1-79): 78 questions; missing: 40\n"
+       "  upper extremity (80-154): 75 questions; missing: none\n"
+       "  random (155-310): 156 questions; missing: none\n"
+       "  in no area, never asked: 311\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto run = RunTool(dir, "check '" + c.path + "'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(BankTool, CheckRunsTheContentChecksOnStoredRows) {
+  TempDir dir;
+  MakeDatabase(dir / "Anatomy.dat", kStandardSchema,
+               {{"#1", "Q", "*a", "b", "c", "d", "e"},
+                {"#2  ", "Q", "*a", "b \xE2\x82\xAC", "c", "d", "*e"},
+                {"#3", "", "*a", "b", "c", "d", "e"}});
+  const auto run = RunTool(dir, "check Anatomy.dat");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "myolex-bank: Anatomy.dat: row 2 (#2  ) QNUM: QNUM \"#2  \" is not \"#\" and a number "
+            "1-9999 without leading zeros\n"
+            "myolex-bank: Anatomy.dat: row 2 (#2  ) AN2: \"\xE2\x82\xAC\" (U+20AC) in AN2 is not "
+            "in code page 437\n"
+            "myolex-bank: Anatomy.dat: row 2 (#2  ) AN5: 2 answers are marked \"*\" (AN1, AN5); "
+            "exactly one must be\n"
+            "myolex-bank: Anatomy.dat: row 3 (#3) QUEST: the question is empty\n"
+            "myolex-bank: Anatomy.dat: 4 faults\n");
+  // The quiz finds #2 all the same: its trailing blanks are ignored.
+  EXPECT_NE(run.out.find("lower extremity (1-79): 3 questions; missing: 4-79\n"), std::string::npos)
+      << run.out;
+}
+
+TEST(BankTool, ExitStatusesAndMessages) {
+  TempDir dir;
+  WriteFile(dir / "q.csv", kHeader + Row("#1"));
+  ASSERT_EQ(RunTool(dir, "build q.csv -o Anatomy.dat").status, 0);
+  struct Case {
+    const char* args;
+    int status;
+    const char* err;  // the first line of standard error, or "" for none
+  };
+  const Case cases[] = {
+      {"--help", 0, ""},
+      {"build --help", 0, ""},
+      {"check -h", 0, ""},
+      {"export --help", 0, ""},
+      {"", 2, "myolex-bank: no command given"},
+      {"frobnicate", 2, "myolex-bank: unknown command \"frobnicate\""},
+      {"build q.csv", 2, "myolex-bank: build: the database file is missing (-o Anatomy.dat)"},
+      {"build q.csv r.csv -o x.dat", 2, "myolex-bank: build: expected one CSV file, got 2"},
+      {"build q.csv -o", 2, "myolex-bank: build: \"-o\" needs a file name"},
+      {"check --verbose Anatomy.dat", 2, "myolex-bank: check: unknown option \"--verbose\""},
+      {"check", 2, "myolex-bank: check: expected one database file"},
+      {"check Anatomy.dat", 0, ""},
+      {"export Anatomy.dat -o out.csv", 0, ""},
+      {"check nothing.dat", 1, "myolex-bank: nothing.dat: no such file"},
+      {"export q.csv", 1, "myolex-bank: q.csv: not a question database (file is not a database)"},
+      {"build nothing.csv -o x.dat", 1,
+       "myolex-bank: nothing.csv: cannot be read (No such file or directory)"},
+      {"build q.csv -o no/such/dir/x.dat", 1,
+       "myolex-bank: no/such/dir/x.dat: cannot be created (No such file or directory)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto run = RunTool(dir, c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err);
+    if (c.status == 0 && std::string(c.args).find("-h") != std::string::npos) {
+      EXPECT_EQ(run.out.rfind("Usage: myolex-bank ", 0), 0u) << run.out;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace myolex
