@@ -1,0 +1,669 @@
+// The terminal device: curses sets the terminal up, describes it and decodes its input; the
+// painter writes the screen itself, one write a frame.
+#include "console/terminal/terminal.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string_view>
+
+#include "console/exit.h"
+#include "console/terminal/glyphs.h"
+#include "console/terminal/keymap.h"
+#include "console/terminal/painter.h"
+
+namespace myolex {
+namespace {
+
+constexpr Nanos kSecond = 1'000'000'000;
+// Mouse reports kept for the program at most; beyond that the oldest go.
+constexpr std::size_t kMaxMouseReports = 4096;
+// Button-motion reporting, which the terminal description does not switch on by itself.
+constexpr std::string_view kMotionOn = "\x1b[?1002h";
+constexpr std::string_view kMotionOff = "\x1b[?1002l";
+
+// The signals that end the program: the terminal is restored, then the signal is raised again
+// with its default action so that the program ends with the signal's usual status.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                  SIGABRT, SIGBUS,  SIGFPE, SIGILL};
+// The signals that only wake the device: a resize, Ctrl+Z, a continue after a stop.
+constexpr int kWakingSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+
+// What the signal handlers need. This is the one piece of process-wide state of the device:
+// a handler takes no argument, so it cannot reach the TerminalBackend. Invariant: armed is
+// true only while a TerminalBackend holds the terminal; restore is a fixed string built
+// before arming, so that a handler only calls write, tcsetattr and raise.
+struct SignalLink {
+  volatile std::sig_atomic_t armed = 0;
+  volatile std::sig_atomic_t inUse = 0;
+  int inFd = 0;
+  int outFd = 1;
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  char restore[1024] = {};
+  std::size_t restoreLength = 0;
+  termios saved{};
+  bool haveSaved = false;
+};
+SignalLink signalLink;
+
+// Restores the terminal as far as a signal handler can, then ends by the signal.
+void OnEndingSignal(int sig) {
+  if (signalLink.armed) {
+    signalLink.armed = 0;
+    // Bytes already written cannot be taken back; CAN (in the restore string) ends any
+    // control sequence the program was in the middle of.
+    std::size_t done = 0;
+    while (done < signalLink.restoreLength) {
+      const ssize_t n =
+          write(signalLink.outFd, signalLink.restore + done, signalLink.restoreLength - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (signalLink.haveSaved) tcsetattr(signalLink.inFd, TCSANOW, &signalLink.saved);
+  }
+  // The handler was installed with SA_RESETHAND | SA_NODEFER: the default action now applies.
+  std::signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// Tells the device which waking signal came, through the wake pipe.
+void OnWakingSignal(int sig) {
+  const int saved = errno;
+  const char code = sig == SIGWINCH ? 'W' : sig == SIGTSTP ? 'Z' : 'C';
+  if (signalLink.wakeWrite >= 0) {
+    [[maybe_unused]] const ssize_t n = write(signalLink.wakeWrite, &code, 1);
+  }
+  errno = saved;
+}
+
+// A terminal capability string, or "" when the terminal lacks it.
+std::string Cap(const char* name) {
+  const char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
+  return s;
+}
+
+// A parameterised capability expanded with its arguments.
+std::string Expand(const std::string& cap, int a, int b = 0) {
+  if (cap.empty()) return "";
+  const char* s = tiparm(cap.c_str(), a, b);
+  return s == nullptr ? "" : s;
+}
+
+std::string NoticeText(int cols, int rows, bool utf8) {
+  const std::string times = utf8 ? "\u00d7" : "x";
+  return "Myolex needs a terminal of at least 80 " + times + " 25; this one is " +
+         std::to_string(cols) + " " + times + " " + std::to_string(rows) + ".";
+}
+
+}  // namespace
+
+struct TerminalBackend::Impl {
+  SCREEN* screen = nullptr;
+  bool active = false;
+  bool utf8 = false;
+  bool mouse = false;
+  int colours = 0;
+  std::optional<Painter> painter;
+  std::string mouseOff;  // what the terminal description sends to end mouse reports
+
+  TextBuffer grid{};
+  CursorShape cursor{};
+  bool haveGrid = false;
+  bool repaint = false;  // the screen must be drawn again in full at the next chance
+
+  std::deque<std::string> keys;
+  std::deque<MouseReport> mice;
+  MouseReport mouseState{};
+  bool escPending = false;
+  std::uint64_t arrivals = 0;            // keys and mouse reports queued so far
+  std::uint64_t announced = 0;           // arrivals when WaitForInput last returned
+  std::map<int, std::string> extraKeys;  // key codes defined here, by key name
+  std::uint64_t bytes = 0;
+
+  struct sigaction oldActions[NSIG] = {};
+
+  Impl();
+  void InstallSignals();
+  void RemoveSignals();
+  void DefineKeys();
+  TermStrings Strings() const;
+  void BuildRestoreString();
+  void Write(std::string_view out);
+  std::pair<int, int> TerminalSize() const;
+  void Service();
+  void Settle();
+  void Resize();
+  void Suspend();
+  void ReadInput(bool keep);
+  void Queue(std::string key);
+  void HandleMouse();
+  void PushMouse(const MouseReport& report);
+  void Restore();
+};
+
+TerminalBackend::Impl::Impl() {
+  if (signalLink.inUse) throw FatalError("the terminal is already in use", 1);
+  std::setlocale(LC_CTYPE, "");
+  utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  signalLink.inFd = STDIN_FILENO;
+  signalLink.outFd = STDOUT_FILENO;
+  signalLink.haveSaved = tcgetattr(STDIN_FILENO, &signalLink.saved) == 0;
+  int wake[2];
+  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) throw FatalError("cannot make a pipe", 1);
+  signalLink.wakeRead = wake[0];
+  signalLink.wakeWrite = wake[1];
+  signalLink.inUse = 1;
+  // Handlers go in before curses starts, so that curses installs none of its own.
+  InstallSignals();
+
+  screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    RemoveSignals();
+    const char* term = std::getenv("TERM");
+    throw FatalError(std::string("cannot use the terminal type \"") + (term ? term : "") + "\"", 1);
+  }
+  set_term(screen);
+  active = true;
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(25);
+  // Ctrl+S, Ctrl+Q, Ctrl+V and Ctrl+O are keys here; Ctrl+C, Ctrl+Z and Ctrl+\ stay signals.
+  termios mode{};
+  if (tcgetattr(STDIN_FILENO, &mode) == 0) {
+    mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+    mode.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+    mode.c_lflag |= ISIG;
+    tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+    def_prog_mode();
+  }
+  mouseinterval(0);
+  mouse = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0 &&
+          (has_mouse() || !Cap("kmous").empty());
+  const std::string xm = Cap("XM");
+  mouseOff = xm.empty() ? std::string("\x1b[?1000l") : Expand(xm, 0);
+  DefineKeys();
+
+  const char* noColor = std::getenv("NO_COLOR");
+  const bool colourRefused = noColor != nullptr && noColor[0] != '\0';
+  const int terminalColours = tigetnum("colors");
+  const bool canSet = (!Cap("setaf").empty() && !Cap("setab").empty()) ||
+                      (!Cap("setf").empty() && !Cap("setb").empty());
+  colours = (!colourRefused && canSet && terminalColours >= 8) ? terminalColours : 0;
+
+  if (Cap("cup").empty()) {
+    Restore();
+    throw FatalError("the terminal cannot move its cursor", 1);
+  }
+
+  // The first refresh takes over the screen: alternate screen, keypad keys, mouse reports.
+  refresh();
+  std::string out = Cap("enacs");
+  if (mouse) out += kMotionOn;
+  Write(out);
+
+  GlyphTable glyphs;
+  if (utf8) {
+    glyphs = Utf8Glyphs();
+  } else {
+    glyphs = NarrowGlyphs(Cap("acsc"), [](char32_t u) -> std::optional<std::string> {
+      char buf[MB_LEN_MAX];
+      std::mbstate_t state{};
+      const std::size_t n = std::wcrtomb(buf, static_cast<wchar_t>(u), &state);
+      if (n == static_cast<std::size_t>(-1) || n == 0) return std::nullopt;
+      return std::string(buf, n);
+    });
+  }
+  painter.emplace(Strings(), glyphs);
+  const auto [rows, cols] = TerminalSize();
+  painter->Resize(rows, cols);
+  BuildRestoreString();
+  signalLink.armed = 1;
+}
+
+void TerminalBackend::Impl::InstallSignals() {
+  for (int sig : kEndingSignals) {
+    struct sigaction action {};
+    action.sa_handler = OnEndingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigaction(sig, &action, &oldActions[sig]);
+  }
+  for (int sig : kWakingSignals) {
+    struct sigaction action {};
+    action.sa_handler = OnWakingSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(sig, &action, &oldActions[sig]);
+  }
+}
+
+void TerminalBackend::Impl::RemoveSignals() {
+  signalLink.armed = 0;
+  for (int sig : kEndingSignals) sigaction(sig, &oldActions[sig], nullptr);
+  for (int sig : kWakingSignals) sigaction(sig, &oldActions[sig], nullptr);
+  close(signalLink.wakeRead);
+  close(signalLink.wakeWrite);
+  signalLink.wakeRead = signalLink.wakeWrite = -1;
+  signalLink.inUse = 0;
+}
+
+void TerminalBackend::Impl::DefineKeys() {
+  // Home and End as some terminals and multiplexers send them.
+  const std::pair<const char*, int> alternatives[] = {
+      {"\x1b[1~", KEY_HOME}, {"\x1b[4~", KEY_END}, {"\x1b[H", KEY_HOME},
+      {"\x1b[F", KEY_END},   {"\x1bOH", KEY_HOME}, {"\x1bOF", KEY_END},
+      {"\x1b[7~", KEY_HOME}, {"\x1b[8~", KEY_END}, {"\x1b[Z", KEY_BTAB}};
+  for (const auto& [seq, code] : alternatives) {
+    if (key_defined(seq) == 0) define_key(seq, code);
+  }
+  // The xterm forms of modified function and cursor keys, where the terminal description
+  // lacks them (a multiplexer passes them on raw): Shift 2, Alt 3, Alt+Shift 4, Ctrl 5,
+  // Ctrl+Shift 6. They get key codes of their own, known here by their key names.
+  int next = 0x6000;
+  auto define = [&](const std::string& seq, const std::string& name) {
+    if (key_defined(seq.c_str()) != 0) return;
+    if (define_key(seq.c_str(), next) == OK) extraKeys[next++] = name;
+  };
+  constexpr int kGroupOfModifier[] = {0, 0, 1, 4, 5, 2, 3};  // KEY_F groups of twelve
+  const char* fSeq[12] = {"\x1b[1;%dP",  "\x1b[1;%dQ",  "\x1b[1;%dR",  "\x1b[1;%dS",
+                          "\x1b[15;%d~", "\x1b[17;%d~", "\x1b[18;%d~", "\x1b[19;%d~",
+                          "\x1b[20;%d~", "\x1b[21;%d~", "\x1b[23;%d~", "\x1b[24;%d~"};
+  const std::pair<const char*, const char*> cursorSeq[] = {
+      {"\x1b[1;%dA", "kUP"},  {"\x1b[1;%dB", "kDN"},  {"\x1b[1;%dD", "kLFT"},
+      {"\x1b[1;%dC", "kRIT"}, {"\x1b[1;%dH", "kHOM"}, {"\x1b[1;%dF", "kEND"},
+      {"\x1b[5;%d~", "kPRV"}, {"\x1b[6;%d~", "kNXT"}, {"\x1b[2;%d~", "kIC"},
+      {"\x1b[3;%d~", "kDC"}};
+  for (int modifier = 2; modifier <= 6; ++modifier) {
+    char seq[32];
+    for (int f = 0; f < 12; ++f) {
+      const int number = kGroupOfModifier[modifier] * 12 + f + 1;
+      if (number > 63) continue;
+      std::snprintf(seq, sizeof seq, fSeq[f], modifier);
+      define(seq, "KEY_F(" + std::to_string(number) + ")");
+    }
+    for (const auto& [format, base] : cursorSeq) {
+      std::snprintf(seq, sizeof seq, format, modifier);
+      define(seq, std::string(base) + std::to_string(modifier));
+    }
+  }
+}
+
+TermStrings TerminalBackend::Impl::Strings() const {
+  TermStrings s;
+  s.clear = Cap("clear");
+  s.sgr0 = Cap("sgr0");
+  s.bold = Cap("bold");
+  s.blink = Cap("blink");
+  s.reverse = Cap("rev");
+  s.hideCursor = Cap("civis");
+  s.showCursor = Cap("cnorm");
+  if (!utf8) {
+    s.lineSetOn = Cap("smacs");
+    s.lineSetOff = Cap("rmacs");
+  }
+  const std::string cup = Cap("cup");
+  s.moveTo = [cup](int row, int col) { return Expand(cup, row, col); };
+  if (const std::string cuf = Cap("cuf"); !cuf.empty()) {
+    s.right = [cuf](int n) { return Expand(cuf, n); };
+  }
+  if (colours > 0) {
+    const std::string setaf = Cap("setaf");
+    const std::string setab = Cap("setab");
+    if (!setaf.empty() && !setab.empty()) {
+      s.foreground = [setaf](int c) { return Expand(setaf, c); };
+      s.background = [setab](int c) { return Expand(setab, c); };
+    } else {
+      // The older colour strings number colours in the PC's order.
+      const std::string setf = Cap("setf");
+      const std::string setb = Cap("setb");
+      s.foreground = [setf](int c) { return Expand(setf, TerminalColour(c & 7) | (c & 8)); };
+      s.background = [setb](int c) { return Expand(setb, TerminalColour(c & 7)); };
+    }
+  }
+  s.colours = colours;
+  s.lastCellScrolls = tigetflag("am") == 1 && tigetflag("xenl") != 1;
+  return s;
+}
+
+void TerminalBackend::Impl::BuildRestoreString() {
+  std::string s = "\x18";  // CAN: ends a control sequence cut off by the signal
+  if (mouse) {
+    s += kMotionOff;
+    s += mouseOff;
+  }
+  s += Cap("rmacs") + Cap("sgr0") + Cap("cnorm") + Cap("rmkx") + Cap("rmcup");
+  const std::size_t n = std::min(s.size(), sizeof signalLink.restore);
+  std::memcpy(signalLink.restore, s.data(), n);
+  signalLink.restoreLength = n;
+}
+
+void TerminalBackend::Impl::Write(std::string_view out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = write(STDOUT_FILENO, out.data() + done, out.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      bytes += static_cast<std::uint64_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{STDOUT_FILENO, POLLOUT, 0};
+      poll(&p, 1, 100);
+    } else {
+      return;  // the terminal is gone; the hang-up signal ends the program
+    }
+  }
+}
+
+std::pair<int, int> TerminalBackend::Impl::TerminalSize() const {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    return {ws.ws_row, ws.ws_col};
+  }
+  return {LINES, COLS};
+}
+
+void TerminalBackend::Impl::Service() {
+  char codes[64];
+  for (;;) {
+    const ssize_t n = read(signalLink.wakeRead, codes, sizeof codes);
+    if (n <= 0) break;
+    bool resize = false;
+    bool suspend = false;
+    for (ssize_t k = 0; k < n; ++k) {
+      resize |= codes[k] == 'W' || codes[k] == 'C';
+      suspend |= codes[k] == 'Z';
+    }
+    if (suspend) Suspend();
+    if (resize || suspend) Resize();
+  }
+}
+
+void TerminalBackend::Impl::Resize() {
+  const auto [rows, cols] = TerminalSize();
+  if (rows != LINES || cols != COLS) resizeterm(rows, cols);
+  // curses must draw its (empty) screen now, or its next read would clear ours.
+  refresh();
+  painter->Resize(rows, cols);
+  repaint = true;
+}
+
+void TerminalBackend::Impl::Suspend() {
+  std::string out;
+  painter->Finish(out);
+  if (mouse) out += kMotionOff;
+  Write(out);
+  signalLink.armed = 0;
+  endwin();
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  struct sigaction mine {};
+  sigaction(SIGTSTP, &action, &mine);
+  raise(SIGTSTP);  // stops here until continued
+  sigaction(SIGTSTP, &mine, nullptr);
+  refresh();  // curses takes the terminal back
+  out = Cap("enacs");
+  if (mouse) out += kMotionOn;
+  Write(out);
+  signalLink.armed = 1;
+  painter->Invalidate();
+  repaint = true;
+}
+
+void TerminalBackend::Impl::Settle() {
+  if (!painter->Fits()) {
+    // Too small: show the notice and wait, the program's state untouched, until it fits.
+    // Keys typed meanwhile are not meant for the screen the user cannot see: they go.
+    while (!painter->Fits()) {
+      std::string out;
+      painter->PaintNotice(NoticeText(painter->Cols(), painter->Rows(), utf8), out);
+      Write(out);
+      const int rows = painter->Rows();
+      const int cols = painter->Cols();
+      while (!painter->Fits() && rows == painter->Rows() && cols == painter->Cols()) {
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalLink.wakeRead, POLLIN, 0}};
+        poll(fds, 2, -1);
+        ReadInput(false);
+        Service();
+      }
+    }
+    repaint = true;
+  }
+  if (repaint && haveGrid) {
+    repaint = false;
+    std::string out;
+    painter->Invalidate();
+    painter->Paint(grid, cursor, out);
+    Write(out);
+  }
+}
+
+void TerminalBackend::Impl::Queue(std::string key) {
+  if (key.empty()) return;
+  keys.push_back(std::move(key));
+  ++arrivals;
+}
+
+void TerminalBackend::Impl::ReadInput(bool keep) {
+  for (;;) {
+    wint_t wc = 0;
+    const int r = wget_wch(stdscr, &wc);
+    if (r == ERR) break;
+    if (!keep) continue;
+    if (r == KEY_CODE_YES) {
+      const int code = static_cast<int>(wc);
+      if (escPending) Queue(std::string(1, '\x1b'));
+      escPending = false;
+      if (code == KEY_MOUSE) {
+        HandleMouse();
+      } else if (code != KEY_RESIZE) {
+        const auto extra = extraKeys.find(code);
+        if (extra != extraKeys.end()) {
+          Queue(PcKeyForName(extra->second));
+        } else if (const char* name = keyname(code); name != nullptr) {
+          Queue(PcKeyForName(name));
+        }
+      }
+      continue;
+    }
+    const auto c = static_cast<char32_t>(wc);
+    if (escPending) {
+      // Esc and a character at once: the terminal's form of Alt and that key.
+      escPending = false;
+      std::string alt = c == 27 ? "" : PcKeyForAltChar(c);
+      if (!alt.empty()) {
+        Queue(std::move(alt));
+        continue;
+      }
+      Queue(std::string(1, '\x1b'));
+    }
+    if (c == 27) {
+      escPending = true;
+    } else {
+      Queue(PcKeyForChar(c));
+    }
+  }
+  if (escPending) {
+    escPending = false;
+    Queue(std::string(1, '\x1b'));
+  }
+}
+
+void TerminalBackend::Impl::HandleMouse() {
+  MEVENT event{};
+  if (getmouse(&event) != OK) return;
+  const mmask_t b = event.bstate;
+  MouseReport report = mouseState;
+  report.row = std::clamp(event.y - painter->Top() + 1, 1, kScreenRows);
+  report.col = std::clamp(event.x - painter->Left() + 1, 1, kScreenCols);
+  const mmask_t leftClick = BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED;
+  const mmask_t rightClick = BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED;
+  if (b & (leftClick | rightClick)) {
+    // A click reported whole: its press, then its release.
+    MouseReport press = report;
+    press.left = press.left || (b & leftClick) != 0;
+    press.right = press.right || (b & rightClick) != 0;
+    PushMouse(press);
+    report.left = report.left && !(b & leftClick);
+    report.right = report.right && !(b & rightClick);
+  }
+  if (b & BUTTON1_PRESSED) report.left = true;
+  if (b & BUTTON1_RELEASED) report.left = false;
+  if (b & BUTTON3_PRESSED) report.right = true;
+  if (b & BUTTON3_RELEASED) report.right = false;
+  PushMouse(report);
+}
+
+void TerminalBackend::Impl::PushMouse(const MouseReport& report) {
+  const MouseReport& last = mice.empty() ? mouseState : mice.back();
+  if (report == last) return;
+  if (mice.size() >= kMaxMouseReports) mice.pop_front();
+  mice.push_back(report);
+  ++arrivals;
+}
+
+void TerminalBackend::Impl::Restore() {
+  if (!active) return;
+  active = false;
+  signalLink.armed = 0;
+  std::string out;
+  if (painter) painter->Finish(out);
+  if (mouse) out += kMotionOff;
+  Write(out);
+  endwin();
+  delscreen(screen);
+  screen = nullptr;
+  RemoveSignals();
+}
+
+TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {}
+
+TerminalBackend::~TerminalBackend() {
+  Restore();
+}
+
+void TerminalBackend::Restore() {
+  impl_->Restore();
+}
+
+std::uint64_t TerminalBackend::BytesWritten() const {
+  return impl_->bytes;
+}
+
+void TerminalBackend::Present(const TextBuffer& grid, const CursorShape& cursor) {
+  Impl& d = *impl_;
+  if (!d.active) return;
+  d.grid = grid;
+  d.cursor = cursor;
+  d.haveGrid = true;
+  d.Service();
+  if (!d.painter->Fits() || d.repaint) {
+    d.Settle();
+    return;
+  }
+  std::string out;
+  d.painter->Paint(grid, cursor, out);
+  if (!out.empty()) d.Write(out);
+}
+
+void TerminalBackend::WaitForInput(Nanos deadline) {
+  Impl& d = *impl_;
+  if (!d.active) return;
+  for (;;) {
+    d.Service();
+    d.Settle();
+    d.ReadInput(true);
+    if ((!d.keys.empty() || !d.mice.empty()) && d.arrivals != d.announced) {
+      d.announced = d.arrivals;
+      return;
+    }
+    const Nanos now = Monotonic();
+    if (now >= deadline) return;
+    int timeout = -1;
+    if (deadline != kForever) {
+      const Nanos ms = (deadline - now + 999'999) / 1'000'000;
+      timeout = ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalLink.wakeRead, POLLIN, 0}};
+    poll(fds, 2, timeout);
+  }
+}
+
+std::string TerminalBackend::TakeKey() {
+  Impl& d = *impl_;
+  if (!d.active) return "";
+  d.Service();
+  d.Settle();
+  d.ReadInput(true);
+  if (d.keys.empty()) return "";
+  std::string key = std::move(d.keys.front());
+  d.keys.pop_front();
+  return key;
+}
+
+MouseReport TerminalBackend::TakeMouse() {
+  Impl& d = *impl_;
+  if (!d.active) return d.mouseState;
+  d.Service();
+  d.Settle();
+  d.ReadInput(true);
+  if (!d.mice.empty()) {
+    d.mouseState = d.mice.front();
+    d.mice.pop_front();
+  }
+  return d.mouseState;
+}
+
+bool TerminalBackend::HasMouse() const {
+  return impl_->mouse;
+}
+
+bool TerminalBackend::HasColour() const {
+  return impl_->colours > 0;
+}
+
+Nanos TerminalBackend::Monotonic() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<Nanos>(ts.tv_sec) * kSecond + ts.tv_nsec;
+}
+
+LocalTime TerminalBackend::WallClock() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm tm{};
+  localtime_r(&ts.tv_sec, &tm);
+  return LocalTime{tm.tm_year + 1900,
+                   tm.tm_mon + 1,
+                   tm.tm_mday,
+                   tm.tm_hour,
+                   tm.tm_min,
+                   tm.tm_sec,
+                   static_cast<int>(ts.tv_nsec / 10'000'000)};
+}
+
+}  // namespace myolex

@@ -1,0 +1,46 @@
+// The console device on a real terminal (curses for set-up, terminal description and input;
+// the screen is written by the device's own painter).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "console/backend.h"
+
+namespace myolex {
+
+// Takes over the terminal on standard input and output for its lifetime and always gives it
+// back: on destruction, Restore(), and on the signals that end the program.
+// Invariant: at most one TerminalBackend exists at a time (the signal handlers serve it).
+//
+// WaitForInput returns at once only for input that arrived since the previous WaitForInput
+// returned: a key or mouse report left untaken does not turn a caller's waits into a spin.
+class TerminalBackend : public Backend {
+ public:
+  // Throws FatalError when the terminal cannot be used.
+  TerminalBackend();
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // Gives the terminal back now (the destructor does it too); later calls do nothing.
+  void Restore();
+  // Bytes written to the terminal so far by the painter and the mouse switches.
+  std::uint64_t BytesWritten() const;
+
+  void Present(const TextBuffer& grid, const CursorShape& cursor) override;
+  void WaitForInput(Nanos deadline) override;
+  std::string TakeKey() override;
+  MouseReport TakeMouse() override;
+  bool HasMouse() const override;
+  bool HasColour() const override;
+  Nanos Monotonic() override;
+  LocalTime WallClock() override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace myolex
