@@ -1,0 +1,240 @@
+// The window event loop: keys of the event table, clicks with scripted mouse reports, the
+// pressed look while the left button is held, and the event latch.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+namespace myolex::testing {
+namespace {
+
+const std::string kEsc = "\x1B";
+
+// A window with interior rows 10-15 from column 20 and two buttons on interior row 3:
+// "OK" (handle 1, focused) on row 12, columns 24-29, and "Cancel" (handle 2) on columns 34-43.
+class EventLoopTest : public WindowTest {
+ protected:
+  EventLoopTest() {
+    ws.OpenWindow(1, 10, 20, 15, 60, 14, 1, 7, 1, 15, 0, 0, 0, 1, 1, "");
+    ws.OpenButton(1, 2, "OK", 3, 5, 0, 0, 1);
+    ws.OpenButton(2, 1, "Cancel", 3, 15, 0, 0, 1);
+  }
+  // One run of the loop with the focus on start; returns the event code.
+  int Run(int start = 1) {
+    ws.WindowEventLoop(start, 0);
+    return ws.QueryWindowEvent(0);
+  }
+  void PushMice(const std::vector<MouseReport>& reports) {
+    for (const MouseReport& r : reports) backend.PushMouse(r);
+  }
+};
+
+TEST_F(EventLoopTest, KeysOfTheTableAreEventsAndOthersAreDropped) {
+  struct Case {
+    std::string key;
+    int code;
+  };
+  const Case cases[] = {
+      {"\r", EnterKey},
+      {"\t", TabKey},
+      {std::string("\0\x0F", 2), BackTabKey},
+      {"\x1B", EscapeKey},
+      {std::string("\0H", 2), UpKey},
+      {std::string("\0P", 2), DownKey},
+      {std::string("\0K", 2), LeftKey},
+      {std::string("\0M", 2), RightKey},
+      {" ", SpaceKey},
+      {std::string("\0G", 2), HomeKey},
+      {std::string("\0O", 2), EndKey},
+      {std::string("\0I", 2), PageUpKey},
+      {std::string("\0Q", 2), PageDownKey},
+  };
+  for (const Case& c : cases) {
+    // Letters, digits, F1, Alt+X, Backspace, a bare scan 15 and Delete go unnoticed.
+    backend.PushKeys({"a", "7", std::string("\0;", 2), std::string("\0-", 2), "\b", "\x0F",
+                      std::string("\0S", 2), c.key});
+    EXPECT_EQ(Run(), c.code) << ::testing::PrintToString(c.key);
+    EXPECT_TRUE(backend.ScriptEmpty());
+    EXPECT_EQ(ws.QueryWindowEvent(1), 0);
+  }
+}
+
+TEST_F(EventLoopTest, TheTextCursorRestsOnTheFocusedButtonWhileTheLoopRuns) {
+  backend.PushKey("\r");
+  Run(1);
+  EXPECT_EQ(backend.Cursor().row, 12);  // as presented while the loop waited
+  EXPECT_EQ(backend.Cursor().col, 25);
+  EXPECT_TRUE(backend.Cursor().visible);
+  EXPECT_FALSE(console.CursorVisible());  // hidden on return
+
+  for (int start : {0, -1, 7}) {
+    backend.PushKey("\r");
+    EXPECT_EQ(Run(start), EnterKey);
+    EXPECT_FALSE(backend.Cursor().visible) << start;
+  }
+}
+
+// Mouse scripts after which the loop must still be waiting: an Esc then ends it.
+TEST_F(EventLoopTest, MouseActionsThatAreNoClick) {
+  struct Case {
+    const char* name;
+    std::vector<MouseReport> reports;
+  };
+  const Case cases[] = {
+      {"press on OK, drag off, release off",
+       {Pointer(12, 25, true), Pointer(12, 50, true), Pointer(12, 50, false)}},
+      {"press on OK, drag along row 1, release there",
+       {Pointer(12, 25, true), Pointer(1, 25, true), Pointer(1, 26, false)}},
+      {"press on row 1, release on OK", {Pointer(1, 25, true), Pointer(12, 25, false)}},
+      {"press and release on row 1", {Pointer(1, 25, true), Pointer(1, 25, false)}},
+      {"right button on OK", {MouseReport{12, 25, false, true}, MouseReport{12, 25, false, false}}},
+  };
+  const TextBuffer before = console.Cells();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PushMice(c.reports);
+    backend.PushKey(kEsc);
+    EXPECT_EQ(Run(), EscapeKey);
+    EXPECT_EQ(ws.QueryWindowEvent(1), 0);
+    EXPECT_EQ(ws.ButtonState(1), 2);
+    EXPECT_EQ(ws.ButtonState(2), 1);
+    EXPECT_EQ(console.Cells(), before);
+  }
+}
+
+TEST_F(EventLoopTest, APressAndReleaseBetweenTwoPollsIsNotSeen) {
+  backend.PushMouseBurst({Pointer(12, 25, true), Pointer(12, 25, false)});
+  backend.PushKey(kEsc);
+  EXPECT_EQ(Run(), EscapeKey);
+}
+
+TEST_F(EventLoopTest, TheReleasePositionDecidesTheClick) {
+  struct Case {
+    const char* name;
+    std::vector<MouseReport> reports;
+    int button;
+  };
+  const Case cases[] = {
+      {"click on OK", {Pointer(12, 24, true), Pointer(12, 29, false)}, 1},
+      {"press off, drag onto Cancel, release",
+       {Pointer(12, 31, true), Pointer(12, 34, true), Pointer(12, 43, false)},
+       2},
+      {"press on OK, drag to Cancel, release",
+       {Pointer(12, 25, true), Pointer(12, 40, true), Pointer(12, 40, false)},
+       2},
+      {"press on OK, up to row 1 and back, release",
+       {Pointer(12, 25, true), Pointer(1, 25, true), Pointer(12, 26, true), Pointer(12, 26, false)},
+       1},
+  };
+  const TextBuffer before = console.Cells();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PushMice(c.reports);
+    EXPECT_EQ(Run(), ButtonEvent);
+    EXPECT_EQ(ws.QueryWindowEvent(1), c.button);
+    EXPECT_EQ(ws.ButtonState(1), 2);  // both put back to their earlier states
+    EXPECT_EQ(ws.ButtonState(2), 1);
+    EXPECT_EQ(console.Cells(), before);
+    EXPECT_TRUE(backend.ScriptEmpty());
+  }
+}
+
+// The loop is stopped by the empty script while the left button is still held, so the screen
+// shows the pressed look.
+TEST_F(EventLoopTest, AHeldButtonLooksPressedAndTheOneLeftGetsItsLookBack) {
+  struct Case {
+    const char* name;
+    std::vector<MouseReport> reports;
+    int state1, state2;
+    const char* attrs;  // row 12, columns 24-43: OK, the gap, Cancel
+  };
+  const Case cases[] = {
+      {"held on OK",
+       {Pointer(12, 26, true)},
+       3,
+       1,
+       "616161616161"
+       "17171717"
+       "1E1E1E1E1E1E1E1E1E1E\n"},
+      {"held on OK, moved to Cancel",
+       {Pointer(12, 26, true), Pointer(12, 43, true)},
+       2,
+       3,
+       "1F1E1E1E1E1F"
+       "17171717"
+       "61616161616161616161\n"},
+      {"held on OK, moved off",
+       {Pointer(12, 26, true), Pointer(13, 26, true)},
+       2,
+       1,
+       "1F1E1E1E1E1F"
+       "17171717"
+       "1E1E1E1E1E1E1E1E1E1E\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PushMice(c.reports);
+    EXPECT_THROW(ws.WindowEventLoop(1, 0), ScriptExhausted);
+    EXPECT_EQ(ws.ButtonState(1), c.state1);
+    EXPECT_EQ(ws.ButtonState(2), c.state2);
+    EXPECT_EQ(Attrs(12, 12, 24, 43), c.attrs);
+    ws.SetButtonState(1, 2);  // as the next run would find them
+    ws.SetButtonState(2, 1);
+  }
+}
+
+TEST_F(EventLoopTest, OverlappingRegionsGoToTheEarlierButton) {
+  ws.OpenButton(3, 1, "Overlap", 3, 7, 0, 0, 1);  // columns 26-36, over both others
+  struct Case {
+    int col, button;
+  };
+  for (const Case c : {Case{27, 1}, Case{31, 3}, Case{35, 2}, Case{36, 2}}) {
+    backend.PushMouse(Pointer(12, c.col, true));
+    backend.PushMouse(Pointer(12, c.col, false));
+    EXPECT_EQ(Run(), ButtonEvent);
+    EXPECT_EQ(ws.QueryWindowEvent(1), c.button) << c.col;
+  }
+}
+
+TEST_F(EventLoopTest, ButtonsOfOtherWindowsAreNotSensitive) {
+  ws.OpenWindow(2, 18, 20, 20, 60, 14, 1, 7, 1, 15, 0, 0, 0, 1, 1, "");
+  backend.PushMouse(Pointer(12, 25, true));
+  backend.PushMouse(Pointer(12, 25, false));
+  backend.PushKey(kEsc);
+  EXPECT_EQ(Run(0), EscapeKey);
+}
+
+TEST_F(EventLoopTest, TheLatchKeepsTheCodeAndHandsTheDetailsOnOnce) {
+  backend.PushMouse(Pointer(12, 35, true));
+  backend.PushMouse(Pointer(12, 35, false));
+  ws.WindowEventLoop(1, 0);
+  EXPECT_EQ(ws.Latch().button, 2);
+  EXPECT_EQ(ws.QueryWindowEvent(0), ButtonEvent);
+  EXPECT_EQ(ws.Latch().button, 0);
+  EXPECT_EQ(ws.QueryWindowEvent(1), 2);
+  EXPECT_EQ(ws.QueryWindowEvent(0), ButtonEvent);
+  EXPECT_EQ(ws.QueryWindowEvent(1), 0);
+  for (int selector : {2, 3, 4, 17, 18, 19, -1}) EXPECT_EQ(ws.QueryWindowEvent(selector), 0);
+
+  // A key in the same pass as a click replaces the code but keeps the button.
+  backend.PushMouse(Pointer(12, 25, true));
+  backend.PushMouse(Pointer(12, 25, false));
+  backend.PushKey(" ");
+  ws.WindowEventLoop(1, 0);
+  EXPECT_EQ(ws.QueryWindowEvent(0), SpaceKey);
+  EXPECT_EQ(ws.QueryWindowEvent(1), 1);
+}
+
+TEST_F(EventLoopTest, WithoutAWindowTheLoopReturnsAtOnce) {
+  ws.CloseWindow(0);
+  backend.PushKey("\r");
+  const EventRecord latch = ws.Latch();
+  ws.WindowEventLoop(1, 0);
+  EXPECT_FALSE(backend.ScriptEmpty());
+  EXPECT_EQ(ws.Latch().code, latch.code);
+}
+
+}  // namespace
+}  // namespace myolex::testing
