@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -291,9 +292,17 @@ void QuestionStore::Retrieve(QuestionRecord& record) {
   std::string* fields[7] = {&record.QNUM,  &record.QUEST, &record.AN[0], &record.AN[1],
                             &record.AN[2], &record.AN[3], &record.AN[4]};
   for (int i = 0; i < 7; ++i) {
-    std::string text = Utf8ToCp437(ColumnText(fetch_, i));
-    text.resize(static_cast<std::size_t>(kColumnWidths[static_cast<std::size_t>(i)]), ' ');
-    *fields[i] = std::move(text);
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(fetch_, i));
+    const std::string_view utf8(bytes != nullptr ? bytes : "",
+                                static_cast<std::size_t>(sqlite3_column_bytes(fetch_, i)));
+    std::string& field = *fields[i];
+    // ASCII is the same in CP437; only other text needs converting.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) {
+      field.assign(utf8);
+    } else {
+      field = Utf8ToCp437(utf8);
+    }
+    field.resize(static_cast<std::size_t>(kColumnWidths[static_cast<std::size_t>(i)]), ' ');
   }
   sqlite3_reset(fetch_);
 }
