@@ -103,27 +103,25 @@ void WindowSystem::DrawButton(int handle) {
     console_.SetColours(fore, back);
     console_.PrintText(text);
   };
-  std::string text;
+  ScreenLine text;
   switch (b.kind) {
     case kPushButton:
-      if (b.state == 1 || b.state == 3) {
-        text.append("< ").append(c).append(" >");
-        if (b.state == 1) print(w.text_fore, w.text_back, text);
-        if (b.state == 3) print(w.text_back, w.text_fore, text);
-      } else if (b.state == 2) {
-        text.append(" ").append(c).append(" ");
+      if (b.state == 1)
+        print(w.text_fore, w.text_back, text.Append("< ").Append(c).Append(" >").View());
+      if (b.state == 3)
+        print(w.text_back, w.text_fore, text.Append("< ").Append(c).Append(" >").View());
+      if (b.state == 2) {
         print(w.highlight_fore, w.text_back, "<");
-        print(w.text_fore, w.text_back, text);
+        print(w.text_fore, w.text_back, text.Append(" ").Append(c).Append(" ").View());
         print(w.highlight_fore, w.text_back, ">");
       }
       break;
     case kCheckBox:
     case kOptionButton:
       if (b.state == 1 || b.state == 2) {
-        if (b.kind == kCheckBox) text = b.state == 2 ? "[X] " : "[ ] ";
-        if (b.kind == kOptionButton) text = b.state == 2 ? "(\x04) " : "( ) ";
-        text.append(c);
-        print(w.text_fore, w.text_back, text);
+        if (b.kind == kCheckBox) text.Append(b.state == 2 ? "[X] " : "[ ] ");
+        if (b.kind == kOptionButton) text.Append(b.state == 2 ? "(\x04) " : "( ) ");
+        print(w.text_fore, w.text_back, text.Append(c).View());
       }
       break;
     case 4:
@@ -144,10 +142,10 @@ void WindowSystem::DrawButton(int handle) {
     }
     case kHorizontalBar: {
       const int cells = b.right - b.left - 1;
-      text.push_back(kArrowLeft);
-      for (int k = 1; k <= cells; ++k) text.push_back(k == b.state ? kBarThumb : kBarTrack);
-      text.push_back(kArrowRight);
-      print(0, 7, text);
+      text.Append(1, kArrowLeft);
+      for (int k = 1; k <= cells; ++k) text.Append(1, k == b.state ? kBarThumb : kBarTrack);
+      text.Append(1, kArrowRight);
+      print(0, 7, text.View());
       break;
     }
     default:
@@ -203,7 +201,7 @@ void WindowSystem::CloseButton(int handle) {
     console_.SetColours(w.window_fore, w.window_back);
     if (b.kind >= kPushButton && b.kind <= kOptionButton) {
       console_.MoveCursor(row, col);
-      console_.PrintText(std::string(Caption(b).size() + 4, ' '));
+      console_.PrintText(ScreenLine().Append(Caption(b).size() + 4, ' ').View());
     } else if (b.kind == kVerticalBar) {
       for (int k = 0; k <= b.bottom - b.top; ++k) {
         console_.MoveCursor(row + k, col);
@@ -211,7 +209,8 @@ void WindowSystem::CloseButton(int handle) {
       }
     } else if (b.kind == kHorizontalBar) {
       console_.MoveCursor(row, col);
-      console_.PrintText(std::string(static_cast<std::size_t>(b.right - b.left + 1), ' '));
+      console_.PrintText(
+          ScreenLine().Append(static_cast<std::size_t>(b.right - b.left + 1), ' ').View());
     }
   }
   for (int j = i; j < ButtonCount_; ++j) ButtonTable[j] = ButtonTable[j + 1];

@@ -89,23 +89,20 @@ void FrameBox(Console& console, Mouse& mouse, int top, int left, int bottom, int
   const auto inner = static_cast<std::size_t>(right - left - 1);
   console.SetColours(fore, back);
 
-  std::string line;
-  line.reserve(kScreenCols);
-  line.assign(1, frame[0]).append(inner, frame[1]).push_back(frame[2]);
   console.MoveCursor(top, left);
-  console.PrintText(line);
-
-  line.assign(1, frame[6]).append(inner, frame[7]).push_back(frame[8]);
+  console.PrintText(
+      ScreenLine().Append(1, frame[0]).Append(inner, frame[1]).Append(1, frame[2]).View());
   console.MoveCursor(bottom, left);
-  console.PrintText(line);
+  console.PrintText(
+      ScreenLine().Append(1, frame[6]).Append(inner, frame[7]).Append(1, frame[8]).View());
 
-  if (fill) line.assign(1, frame[3]).append(inner, frame[4]).push_back(frame[5]);
+  ScreenLine middle;
+  middle.Append(1, frame[3]).Append(inner, frame[4]).Append(1, frame[5]);
   for (int row = top + 1; row <= bottom - 1; ++row) {
+    console.MoveCursor(row, left);
     if (fill) {
-      console.MoveCursor(row, left);
-      console.PrintText(line);
+      console.PrintText(middle.View());
     } else {
-      console.MoveCursor(row, left);
       console.PrintText(frame.substr(3, 1));
       console.MoveCursor(row, right);
       console.PrintText(frame.substr(5, 1));

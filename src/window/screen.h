@@ -2,6 +2,8 @@
 // Coordinates are 1-based screen rows and columns.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +20,29 @@ using ScreenBox = std::string;
 // The default frame set: top-left, top, top-right, left, fill, right, bottom-left, bottom,
 // bottom-right, in CP437.
 inline constexpr std::string_view kDefaultFrameSet = "\xDA\xC4\xBF\xB3 \xB3\xC0\xC4\xD9";
+
+// A line of at most 80 CP437 characters, built without heap allocation; what does not fit is
+// dropped.
+class ScreenLine {
+ public:
+  ScreenLine& Append(std::string_view text) {
+    const std::size_t n = std::min(text.size(), buf_.size() - size_);
+    std::copy_n(text.data(), n, buf_.data() + size_);
+    size_ += n;
+    return *this;
+  }
+  ScreenLine& Append(std::size_t count, char c) {
+    const std::size_t n = std::min(count, buf_.size() - size_);
+    std::fill_n(buf_.data() + size_, n, c);
+    size_ += n;
+    return *this;
+  }
+  std::string_view View() const { return {buf_.data(), size_}; }
+
+ private:
+  std::array<char, kScreenCols> buf_{};
+  std::size_t size_ = 0;
+};
 
 // Copies rows top..bottom, columns left..right into box; nothing when off the screen.
 void SaveBox(const Console& console, int top, int left, int bottom, int right, ScreenBox& box);

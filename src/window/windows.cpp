@@ -287,14 +287,14 @@ void WindowSystem::DrawTitle() {
   PointerHidden hidden(mouse_);
   const int width = WindowWidth(ActiveWindow);
   const int len = static_cast<int>(t.size());
-  std::string padded = " ";
-  padded.append(t).push_back(' ');
+  ScreenLine padded;
+  padded.Append(1, ' ').Append(t).Append(1, ' ');
   if (len + 2 < width) {
     console_.MoveCursor(r.top - 1, r.left - 1 + (width - len) / 2);
-    console_.PrintText(padded);
+    console_.PrintText(padded.View());
   } else {
     console_.MoveCursor(r.top - 1, r.left);
-    console_.PrintText(std::string_view(padded).substr(0, static_cast<std::size_t>(width)));
+    console_.PrintText(padded.View().substr(0, static_cast<std::size_t>(width)));
   }
 }
 
@@ -307,13 +307,13 @@ void WindowSystem::DrawSeparator(int row) {
   console_.MoveCursor(r.top + row - 1, r.left - 1);
   PointerHidden hidden(mouse_);
   console_.SetColours(r.window_fore, r.window_back);
-  std::string line;
+  ScreenLine line;
   if (f[10] == ' ') {
-    line.assign(width + 2, kHorizontalLine);
+    line.Append(width + 2, kHorizontalLine);
   } else {
-    line.assign(1, f[9]).append(width, f[10]).push_back(f[11]);
+    line.Append(1, f[9]).Append(width, f[10]).Append(1, f[11]);
   }
-  console_.PrintText(line);
+  console_.PrintText(line.View());
 }
 
 // Prints one line in the active window at its print row and moves the print row down,
