@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,17 @@ inline std::string WriteDatabase(const std::vector<Question>& questions) {
   sqlite3_close(db);
   return path;
 }
+
+// The headless device with a hook called on every key the program takes.
+class HookedBackend : public HeadlessBackend {
+ public:
+  std::string TakeKey() override {
+    std::string key = HeadlessBackend::TakeKey();
+    if (!key.empty() && onKey) onKey();
+    return key;
+  }
+  std::function<void()> onKey;
+};
 
 // The quiz with everything under it, fresh for each test. The wall clock starts at
 // 5 January 1994, 13:05:09.
@@ -135,7 +147,7 @@ struct QuizRig {
   int Attr(int row, int col) const { return console.Cells()[CellIndex(row, col)].attr; }
 
   std::string path;
-  HeadlessBackend device;
+  HookedBackend device;
   Console console{device};
   Mouse mouse{console};
   WindowSystem windows{console, mouse};

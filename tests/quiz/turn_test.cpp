@@ -141,6 +141,7 @@ TEST(QuestionTurn, DrawsStayWithinTheRangeAndSkipMissingNumbers) {
 TEST(PromptKey, StatusLineCarriesTheClockPaddedTo12) {
   QuizRig rig({});
   rig.StartUp();
+  rig.device.SetWallClock(LocalTime{1994, 1, 5, 13, 5, 9, 0});
   rig.console.SetColours(15, 0);
   rig.console.ClearScreen();
   rig.Keys({"q"});

@@ -1,0 +1,69 @@
+// The cases the data can bring about beyond the usual road: an empty table, an area without
+// questions, a question that marks no answer.
+#include "quiz_fixture.h"
+
+namespace myolex::testing {
+namespace {
+
+bool IsConsolation(const std::string& text) {
+  for (std::string_view t : ConsolationTexts) {
+    if (t == text) return true;
+  }
+  return false;
+}
+
+TEST(EmptyTable, TheScoreSaysThereAreNoQuestionsAndTheUserCanLeave) {
+  QuizRig rig({});
+  rig.Keys({"c", "\r"});
+  EXPECT_THROW(rig.quiz.Run(), ScriptExhausted);
+  EXPECT_EQ(rig.Text(3, 39, 74), "║  SCORE: NO QUESTIONS IN DATABASE.║");
+  EXPECT_EQ(rig.Text(24, 22, 62), "Press Space Bar to Continue With Program.");
+  EXPECT_EQ(rig.quiz.st.QuestionsAsked, 0);
+  EXPECT_EQ(rig.quiz.st.AskedSerial, 0);
+
+  QuizRig leaving({});
+  leaving.Keys({"c", "\r", " ", "\x1B", " "});
+  try {
+    leaving.quiz.Run();
+    ADD_FAILURE() << "the run returned";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 0);
+  }
+  EXPECT_EQ(leaving.quiz.st.MissedNumbers[0], "") << "no memory entry was touched";
+}
+
+TEST(EmptyArea, TheUserIsToldAndChoosesAgain) {
+  const std::vector<Question> upperOnly = {MakeQuestion(80, 2)};
+  QuizRig rig(upperOnly);
+  rig.Keys({"c", "\r"});  // the lower extremity holds nothing
+  EXPECT_THROW(rig.quiz.Run(), ScriptExhausted);
+  EXPECT_EQ(rig.Text(9, 18, 58), "There are no questions in this test area.");
+  EXPECT_EQ(rig.Text(11, 26, 52), "Please choose another area.");
+  EXPECT_EQ(rig.quiz.st.QuestionsAsked, 0);
+  EXPECT_EQ(rig.quiz.st.SeekCount, 79) << "each number of the range sought once";
+
+  QuizRig again(upperOnly);
+  again.Keys({"c", "\r", "\r", "\t", "\r"});
+  EXPECT_THROW(again.quiz.Run(), ScriptExhausted);
+  EXPECT_EQ(again.Text(1, 1, 22), "Question Number: #80  ");
+  EXPECT_EQ(again.quiz.st.RangeLow, 80);
+}
+
+TEST(UnmarkedQuestion, EveryAnswerIsWrongAndNoStaleAnswerIsShown) {
+  QuizRig rig({MakeQuestion(1, 0)});
+  rig.StartTest(1, 1);
+  // What an earlier question left behind.
+  rig.quiz.st.CorrectChoice = "1";
+  rig.quiz.st.CorrectRow = 7;
+  rig.quiz.st.CorrectText = "*  Stale answer" + std::string(135, ' ');
+  rig.Keys({"1"});
+  EXPECT_TRUE(rig.LoopUntilScriptEnds());
+  EXPECT_FALSE(rig.quiz.st.LastAnswerCorrect);
+  EXPECT_TRUE(IsConsolation(rig.quiz.st.Verdict)) << rig.quiz.st.Verdict;
+  EXPECT_EQ(rig.Text(7, 1, 14), "Answer 1 of 1 ");
+  EXPECT_EQ(rig.Rows(1, 25).find('*'), std::string::npos) << rig.Rows(1, 25);
+  EXPECT_EQ(rig.quiz.st.CorrectText, "");
+}
+
+}  // namespace
+}  // namespace myolex::testing
