@@ -142,6 +142,12 @@ TEST_F(ButtonsTest, RefusedButtonsEndTheProgramWithAMessage) {
         << c.kind << "/" << c.state;
   }
   EXPECT_EQ(ws.ButtonCount(), 1);
+
+  for (int h = 1; h <= 49; ++h) ws.OpenButton(h, 1, "", 1, 1, 0, 0, 4);  // the table holds 50
+  EXPECT_EQ(ws.ButtonCount(), 50);
+  ws.OpenButton(49, 1, "", 1, 1, 0, 0, 4);  // replacing one still fits
+  EXPECT_THROW(ws.OpenButton(50, 1, "", 1, 1, 0, 0, 4), FatalError);
+  EXPECT_EQ(ws.ButtonCount(), 50);
 }
 
 }  // namespace

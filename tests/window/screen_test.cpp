@@ -76,6 +76,15 @@ TEST_F(ScreenBoxTest, PaintAttributesKeepsTheCharacters) {
   EXPECT_EQ(Attrs(5, 6, 8, 16),
             "070808080808080807\n"
             "070808080808080807\n");
+  PaintAttributes(console, 1, 79, 1, 82, 0x4F);  // clipped at column 80, not into row 2
+  EXPECT_EQ(Attrs(1, 2, 78, 80),
+            "07"
+            "4F"
+            "4F\n"
+            "07"
+            "07"
+            "07\n");
+  EXPECT_EQ(Attrs(2, 2, 1, 3), "070707\n");
 }
 
 TEST_F(ScreenBoxTest, FrameBoxDrawsTheSetOrTheDefault) {
