@@ -104,6 +104,10 @@ void Painter::SetPen(const Pen& pen, std::string& out) {
   const bool reset = !penKnown_ || (pen_.bold && !pen.bold) || (pen_.blink && !pen.blink) ||
                      (pen_.reverse && !pen.reverse) || (pen.fore < 0 && pen_.fore >= 0) ||
                      (pen.back < 0 && pen_.back >= 0);
+  if (strings_.ansiAttributes) {
+    SetAnsiPen(pen, reset, out);
+    return;
+  }
   if (reset) ResetPen(out);
   if (pen.bold && !pen_.bold) out += strings_.bold;
   if (pen.blink && !pen_.blink) out += strings_.blink;
@@ -111,6 +115,38 @@ void Painter::SetPen(const Pen& pen, std::string& out) {
   if (pen.fore >= 0 && pen.fore != pen_.fore) out += strings_.foreground(pen.fore);
   if (pen.back >= 0 && pen.back != pen_.back) out += strings_.background(pen.back);
   pen_ = pen;
+}
+
+void Painter::SetAnsiPen(const Pen& pen, bool reset, std::string& out) {
+  // One SGR sequence for the whole change, its parameters joined by ';'.
+  if (reset && lineSet_) {
+    out += strings_.lineSetOff;
+    lineSet_ = false;
+  }
+  std::string params;
+  auto add = [&params](std::string_view p) {
+    if (!params.empty()) params += ';';
+    params += p;
+  };
+  const Pen from = reset ? Pen{} : pen_;
+  if (reset) add("0");
+  if (pen.bold && !from.bold) add("1");
+  if (pen.blink && !from.blink) add("5");
+  if (pen.reverse && !from.reverse) add("7");
+  auto colour = [&add](int c, int base, int brightBase, const char* extended) {
+    if (c < 8) {
+      add(std::to_string(base + c));
+    } else if (c < 16) {
+      add(std::to_string(brightBase + c - 8));
+    } else {
+      add(std::string(extended) + std::to_string(c));
+    }
+  };
+  if (pen.fore >= 0 && pen.fore != from.fore) colour(pen.fore, 30, 90, "38;5;");
+  if (pen.back >= 0 && pen.back != from.back) colour(pen.back, 40, 100, "48;5;");
+  if (!params.empty()) out += "\x1b[" + params + "m";
+  pen_ = pen;
+  penKnown_ = true;
 }
 
 void Painter::SetLineSet(bool on, std::string& out) {

@@ -30,6 +30,7 @@ struct TermStrings {
   std::function<std::string(int colour)> foreground;    // terminal colour numbers
   std::function<std::string(int colour)> background;
   int colours = 0;               // colours shown: 0 none, 8, or 16 and more
+  bool ansiAttributes = false;   // attributes and colours are the standard SGR codes
   bool lastCellScrolls = false;  // writing the bottom-right cell scrolls the screen
 };
 
@@ -84,6 +85,7 @@ class Painter {
  private:
   void MoveTo(int row, int col, const TextBuffer& grid, std::string& out);
   void SetPen(const Pen& pen, std::string& out);
+  void SetAnsiPen(const Pen& pen, bool reset, std::string& out);
   void SetLineSet(bool on, std::string& out);
   void SetCursorVisible(bool visible, std::string& out);
   void ResetPen(std::string& out);

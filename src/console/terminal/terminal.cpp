@@ -344,6 +344,12 @@ TermStrings TerminalBackend::Impl::Strings() const {
     }
   }
   s.colours = colours;
+  // Terminals that take the standard codes get them combined into one sequence a change.
+  const auto blinkOk = s.blink.empty() || s.blink == "\x1b[5m";
+  s.ansiAttributes = s.bold == "\x1b[1m" && s.reverse == "\x1b[7m" && blinkOk &&
+                     (colours == 0 || (Expand(Cap("setaf"), 1) == "\x1b[31m" &&
+                                       Expand(Cap("setab"), 1) == "\x1b[41m" &&
+                                       (colours < 16 || Expand(Cap("setaf"), 9) == "\x1b[91m")));
   s.lastCellScrolls = tigetflag("am") == 1 && tigetflag("xenl") != 1;
   return s;
 }

@@ -1,0 +1,260 @@
+// The painter: what it sends for a grid, a changed cell, colours, the cursor and the notice.
+#include "console/terminal/painter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace myolex {
+namespace {
+
+// The control strings of an xterm-like terminal.
+TermStrings Xterm(int colours = 256, bool ansi = true) {
+  TermStrings s;
+  s.clear = "\x1b[H\x1b[2J";
+  s.sgr0 = "\x1b(B\x1b[m";
+  s.bold = "\x1b[1m";
+  s.blink = "\x1b[5m";
+  s.reverse = "\x1b[7m";
+  s.hideCursor = "\x1b[?25l";
+  s.showCursor = "\x1b[?25h";
+  s.lineSetOn = "\x1b(0";
+  s.lineSetOff = "\x1b(B";
+  s.moveTo = [](int r, int c) {
+    return "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "H";
+  };
+  s.right = [](int n) { return "\x1b[" + std::to_string(n) + "C"; };
+  s.foreground = [](int c) {
+    return c < 8 ? "\x1b[3" + std::to_string(c) + "m" : "\x1b[9" + std::to_string(c - 8) + "m";
+  };
+  s.background = [](int c) { return "\x1b[4" + std::to_string(c) + "m"; };
+  s.colours = colours;
+  s.ansiAttributes = ansi;
+  return s;
+}
+
+// ESC shown as "\e", for readable expectations.
+std::string Show(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) out += c == '\x1b' ? std::string("\\e") : std::string(1, c);
+  return out;
+}
+
+// What bytes draw, with the control sequences taken out.
+std::string Glyphs(const std::string& bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\x1b') {
+      out += bytes[i];
+    } else if (bytes[i + 1] == '(') {
+      i += 2;
+    } else {
+      for (i += 2; bytes[i] < 0x40 || bytes[i] > 0x7E; ++i) {
+      }
+    }
+  }
+  return out;
+}
+
+TextBuffer Blank(std::uint8_t attr = 0x07) {
+  TextBuffer grid;
+  grid.fill(Cell{' ', attr});
+  return grid;
+}
+
+void Put(TextBuffer& grid, int row, int col, std::string_view text, std::uint8_t attr) {
+  for (char c : text) grid[CellIndex(row, col++)] = Cell{static_cast<std::uint8_t>(c), attr};
+}
+
+const CursorShape kHidden{1, 1, false};
+
+// A painter on an 80 x 25 (or larger) terminal that has drawn one frame already.
+struct PainterTest : ::testing::Test {
+  Painter painter{Xterm(), Utf8Glyphs()};
+  TextBuffer grid = Blank(0x1E);
+  std::string Frame(const CursorShape& cursor = kHidden) {
+    std::string out;
+    painter.Paint(grid, cursor, out);
+    return out;
+  }
+  void SetUp() override {
+    painter.Resize(25, 80);
+    Put(grid, 25, 66, "10:59:58 am", 0x1E);
+    Frame();
+  }
+};
+
+TEST_F(PainterTest, AClockTickSendsOneMoveAndTheDigit) {
+  grid[CellIndex(25, 73)].ch = '9';
+  EXPECT_EQ(Show(Frame()), "\\e[25;73H9");
+  // The next second rolls two digits over: they are neighbours, so one move serves both.
+  Put(grid, 25, 66, "11:00:00", 0x1E);
+  EXPECT_EQ(Show(Frame()), "\\e[25;67H1:00:00");
+  EXPECT_EQ(Frame(), "");
+}
+
+TEST_F(PainterTest, AttributesCarryOverBetweenFrames) {
+  grid[CellIndex(3, 5)] = Cell{'A', 0x4F};
+  EXPECT_EQ(Show(Frame()), "\\e[3;5H\\e[97;41mA");
+  grid[CellIndex(9, 5)] = Cell{'B', 0x4F};
+  EXPECT_EQ(Show(Frame()), "\\e[9;5HB");
+  // Leaving bright and blink takes a reset; the grid's own colours then come back.
+  grid[CellIndex(9, 6)] = Cell{'C', 0x9E};
+  grid[CellIndex(9, 7)] = Cell{'D', 0x1E};
+  EXPECT_EQ(Show(Frame()), "\\e[5;93;44mC\\e[0;93;44mD");
+}
+
+TEST_F(PainterTest, ShortGapsAreWrittenOverOrSkipped) {
+  grid[CellIndex(5, 10)].ch = 'x';
+  grid[CellIndex(5, 12)].ch = 'y';  // one unchanged blank in between: written again
+  grid[CellIndex(5, 40)].ch = 'z';  // far: the cursor moves right
+  EXPECT_EQ(Show(Frame()), "\\e[5;10Hx y\\e[27Cz");
+}
+
+TEST_F(PainterTest, TheVisibleCursorEndsWhereTheConsoleHasIt) {
+  grid[CellIndex(25, 73)].ch = '9';
+  EXPECT_EQ(Show(Frame({12, 40, true})), "\\e[25;73H9\\e[12;40H\\e[?25h");
+  grid[CellIndex(25, 73)].ch = '8';
+  EXPECT_EQ(Show(Frame({12, 40, true})), "\\e[25;73H8\\e[12;40H");
+  EXPECT_EQ(Show(Frame(kHidden)), "\\e[?25l");
+}
+
+TEST_F(PainterTest, ALargerTerminalShowsTheGridCentred) {
+  painter.Resize(30, 100);
+  const std::string out = Show(Frame());
+  EXPECT_EQ(out.substr(0, out.find("\\e[93;44m") + 9), "\\e(B\\e[m\\e[H\\e[2J\\e[3;11H\\e[93;44m");
+  const std::size_t row27 = out.find("\\e[27;11H");
+  ASSERT_NE(row27, std::string::npos);
+  EXPECT_EQ(out.find("10:59:58 am", row27), row27 + 9 + 65);
+}
+
+TEST_F(PainterTest, AFullRepaintDrawsEveryCellOnceInOrder) {
+  painter.Invalidate();
+  const std::string out = Frame();
+  EXPECT_EQ(Show(out).substr(0, 17), "\\e(B\\e[m\\e[H\\e[2J");
+  std::string text;
+  for (int i = 0; i < kScreenRows * kScreenCols; ++i) text += static_cast<char>(grid[i].ch);
+  EXPECT_EQ(Glyphs(out), text);
+}
+
+TEST(Painter, BottomRightCellIsLeftAloneWhereItWouldScroll) {
+  TermStrings s = Xterm();
+  s.lastCellScrolls = true;
+  Painter painter(s, Utf8Glyphs());
+  painter.Resize(25, 80);
+  TextBuffer grid = Blank();
+  std::string out;
+  painter.Paint(grid, kHidden, out);
+  grid[CellIndex(25, 79)].ch = 'a';
+  grid[CellIndex(25, 80)].ch = 'b';
+  out.clear();
+  painter.Paint(grid, kHidden, out);
+  EXPECT_EQ(Show(out), "\\e[25;79Ha");
+}
+
+TEST(Painter, NoControlByteOfTheGridReachesTheTerminal) {
+  // Control strings without control bytes: then everything sent is free of them.
+  TermStrings s;
+  s.clear = "[clear]";
+  s.sgr0 = "[sgr0]";
+  s.bold = "[bold]";
+  s.blink = "[blink]";
+  s.reverse = "[rev]";
+  s.moveTo = [](int r, int c) { return "[" + std::to_string(r) + "," + std::to_string(c) + "]"; };
+  s.foreground = [](int c) { return "[f" + std::to_string(c) + "]"; };
+  s.background = [](int c) { return "[b" + std::to_string(c) + "]"; };
+  s.colours = 16;
+  for (bool utf8 : {true, false}) {
+    Painter painter(s, utf8 ? Utf8Glyphs() : NarrowGlyphs("lqkx", nullptr));
+    TextBuffer grid;
+    for (int i = 0; i < kScreenRows * kScreenCols; ++i) {
+      grid[i] = Cell{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 7)};
+    }
+    std::string out;
+    painter.Paint(grid, kHidden, out);
+    for (char c : out) {
+      const auto b = static_cast<unsigned char>(c);
+      ASSERT_TRUE(b >= 0x20 && b != 0x7F) << "byte " << int(b) << (utf8 ? " utf8" : " narrow");
+    }
+  }
+}
+
+TEST(Painter, LineSetIsSwitchedOnlyAtItsEdges) {
+  Painter painter(Xterm(), NarrowGlyphs("jjkkllmmqqxx", nullptr));
+  painter.Resize(25, 80);
+  TextBuffer grid = Blank();
+  std::string out;
+  painter.Paint(grid, kHidden, out);
+  Put(grid, 2, 1,
+      "\xc9\xcd\xcd\xbb"
+      "A"
+      "\xc8",
+      0x07);
+  out.clear();
+  painter.Paint(grid, kHidden, out);
+  EXPECT_EQ(Show(out), "\\e[2;1H\\e(0lqqk\\e(BA\\e(0m");
+  // A reset of the attributes leaves the line set first, so its state stays known.
+  grid[CellIndex(2, 7)] = Cell{0xCD, 0x87};
+  grid[CellIndex(2, 8)] = Cell{0xCD, 0x07};
+  out.clear();
+  painter.Paint(grid, kHidden, out);
+  EXPECT_EQ(Show(out), "\\e[5mq\\e(B\\e[0;37;40m\\e(0q");
+}
+
+TEST(Painter, TooSmallNoticeIsCentredAndWrapped) {
+  Painter painter(Xterm(), Utf8Glyphs());
+  const std::string text =
+      "Myolex needs a terminal of at least 80 \u00d7 25; this one is 80 \u00d7 24.";
+  painter.Resize(24, 80);
+  EXPECT_FALSE(painter.Fits());
+  std::string out;
+  painter.PaintNotice(text, out);
+  EXPECT_EQ(Show(out), "\\e(B\\e[m\\e[H\\e[2J\\e[12;8H" + text + "\\e[?25l");
+  painter.Resize(10, 40);
+  out.clear();
+  painter.PaintNotice(text, out);
+  EXPECT_EQ(Show(out),
+            "\\e(B\\e[m\\e[H\\e[2J\\e[5;1HMyolex needs a terminal of at least 80 \u00d7"
+            "\\e[6;9H25; this one is 80 \u00d7 24.\\e[?25l");
+}
+
+struct PenCase {
+  std::uint8_t attr;
+  int colours;
+  Pen pen;
+};
+
+TEST(Painter, PensFollowTheTerminalsColours) {
+  const PenCase cases[] = {
+      // Blue and red trade places; brown is the terminal's yellow.
+      {0x1F, 256, {15, 4, false, false, false}},
+      {0x46, 256, {3, 1, false, false, false}},
+      {0x1F, 8, {7, 4, true, false, false}},
+      {0x8E, 16, {11, 0, false, true, false}},
+      {0x8E, 8, {3, 0, true, true, false}},
+      // Without colours: intensity is bold, a light background reverse.
+      {0x0F, 0, {-1, -1, true, false, false}},
+      {0x70, 0, {-1, -1, false, false, true}},
+      {0x17, 0, {-1, -1, false, false, false}},
+      {0xF0, 0, {-1, -1, false, true, true}},
+  };
+  for (const PenCase& c : cases) {
+    EXPECT_EQ(PenFor(c.attr, c.colours, true), c.pen) << int(c.attr) << " on " << c.colours;
+  }
+  EXPECT_FALSE(PenFor(0x8E, 16, false).blink);
+}
+
+TEST(Painter, WithoutCombinedCodesEachCapabilityIsSentAlone) {
+  Painter painter(Xterm(8, false), Utf8Glyphs());
+  painter.Resize(25, 80);
+  TextBuffer grid = Blank();
+  std::string out;
+  painter.Paint(grid, kHidden, out);
+  grid[CellIndex(1, 1)] = Cell{'A', 0x1E};
+  out.clear();
+  painter.Paint(grid, kHidden, out);
+  EXPECT_EQ(Show(out), "\\e[1;1H\\e[1m\\e[33m\\e[44mA");
+}
+
+}  // namespace
+}  // namespace myolex
