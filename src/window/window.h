@@ -122,8 +122,6 @@ class WindowSystem {
   int ButtonCount() const { return ButtonCount_; }
   const EventRecord& Latch() const { return EventLatch; }
   const EventRecord& Last() const { return LastEvent; }
-  // The saved screen under a window's outer rectangle (empty when nothing is held).
-  const ScreenBox& UnderSlot(int handle) const { return underSlot_[handle]; }
 
  private:
   // The state of one run of the event loop.

@@ -2,7 +2,6 @@
 // and centred printing.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "console/cp437.h"
