@@ -1,14 +1,133 @@
-// The start-up banner (for now a short title line).
+// The start-up banner: the maker's screen with its rising panel and sliding caption, then the
+// product's title screen in block letters.
+#include <array>
+#include <string>
+#include <string_view>
+
 #include "quiz/quiz.h"
 
 namespace myolex {
 
+namespace {
+
+// The maker's logo, nine lines of 78 characters: 'o' stands for the sun (CP437 15), '_' and
+// blanks are themselves.
+constexpr std::array<std::string_view, 9> kLogo = {
+    "                                                                              ",
+    "    ooooooo   ooooo   oooooo   oo   oo  oo   oo  oooooo   ooooo   oo   oo     ",
+    "      ooo    oo   oo  oo   oo  ooo  oo  oo   oo    oo    oo   oo  oo  oo      ",
+    "      ooo    oo   oo  oo   oo  oooo oo  oo   oo    oo    oo       oo oo       ",
+    "      ooo    ooooooo  oooooo   oo oooo  oo o oo    oo    oo       oooo        ",
+    "      ooo    oo   oo  oo oo    oo  ooo  ooooooo    oo    oo       oo oo       ",
+    "      ooo    oo   oo  oo  oo   oo   oo  ooo ooo    oo    oo   oo  oo  oo      ",
+    "      ooo    oo   oo  oo   oo  oo   oo  oo   oo  oooooo   ooooo   oo   oo     ",
+    "  _________________________________________________________________________   ",
+};
+
+// "MYO" in block letters, seven lines of 74 characters: '#' stands for the full block (219).
+constexpr std::array<std::string_view, 7> kNameTop = {
+    "####                ####  ####              ####     ##################   ",
+    "######            ######    ####          ####     ####              #### ",
+    "########        ########      ####      ####      ####                ####",
+    "####  ####    ####  ####        ##########        ####                ####",
+    "####    ########    ####           ####           ####                ####",
+    "####      ####      ####           ####            ####              #### ",
+    "####                ####           ####              ##################   ",
+};
+
+// "LEX" in the same letters, seven lines of 66 characters (four blanks bring it under "MYO").
+constexpr std::array<std::string_view, 7> kNameBottom = {
+    "    ####                ##################  ####              ####",
+    "    ####                ####                  ####          ####  ",
+    "    ####                ####                    ####      ####    ",
+    "    ####                ##############            ##########      ",
+    "    ####                ####                    ####      ####    ",
+    "    ####                ####                  ####          ####  ",
+    "    ##################  ##################  ####              ####",
+};
+
+constexpr std::string_view kSeriesTitle = "The Tarnwick MedStudy Line";  // 26 characters
+constexpr std::string_view kCaption = "S O F T W A R E";
+constexpr std::string_view kCredit = "Author: L. Tarnwick";
+constexpr std::string_view kMaker = "A Product of Tarnwick Software, Inc.";
+constexpr std::string_view kVersion = "Version 1.0  -  Human Anatomy Multiple-Choice Review";
+
+// The CP437 form of an artwork line: 'o' becomes the sun (15), '#' the full block (219).
+std::string Artwork(std::string_view line) {
+  std::string out(line);
+  for (char& c : out) {
+    if (c == 'o') c = '\x0F';
+    if (c == '#') c = '\xDB';
+  }
+  return out;
+}
+
+}  // namespace
+
 void Quiz::ShowBanner() {
   const PaletteSlots& p = st.Palette;
-  console.SetColours(p.PaletteBrightWhite, p.PaletteBlack);
+
+  // The maker's screen, in the colours in force at start-up (7 on 0).
   console.ClearScreen();
-  console.SetCursorVisible(false);
-  PrintAt(2, 37, "Myolex");
+  DrawBox(1, 1, 80, 3, 2, p.PaletteBrightWhite, p.PaletteBrown);
+  PrintAt(2, 28, kSeriesTitle);
+
+  // The panel rises from row 22: every line of 80 characters ends with a line end on the
+  // region's bottom row, which scrolls rows 4-22 up by one and fills row 22 with the panel
+  // colours.
+  console.SetScrollRegion(4, 22);
+  console.SetColours(p.PaletteBrightWhite, p.PaletteBlue);
+  console.MoveCursor(22, 1, 0);
+  const std::string edge = "\xBA" + std::string(78, ' ') + "\xBA";
+  console.PrintLine("\xC9" + std::string(78, '\xCD') + "\xBB");
+  for (int i = 0; i < 2; ++i) console.PrintLine(edge);
+  for (std::string_view line : kLogo) console.PrintLine("\xBA" + Artwork(line) + "\xBA");
+  for (int i = 0; i < 6; ++i) console.PrintLine(edge);
+  // Now the top edge is on row 4, the logo on rows 7-15 and row 22 is blank.
+
+  // Closing the panel: its sides on row 22, its bottom edge on row 23.
+  console.SetScrollRegion(1, 24);
+  console.MoveCursor(22, 1);
+  console.PrintLine("\xBA");
+  console.MoveCursor(22, 80);
+  console.PrintLine("\xBA");  // the line end takes the cursor to row 23, column 1
+  console.PrintLine(" " + std::string(78, '\xCD'));
+  PrintAt(23, 1, "\xC8");
+  PrintAt(23, 80, "\xBC");
+
+  // The caption slides right over a trail of S, an E runs left to meet it, then both trails go.
+  for (int col = 3; col <= 32; ++col) {
+    console.MoveCursor(18, col);
+    console.PrintLine(kCaption);
+  }
+  for (int col = 78; col >= 47; --col) {
+    console.MoveCursor(18, col);
+    console.PrintLine("E");
+  }
+  CalibratedDelay(240);
+  for (int col = 3; col <= 31; ++col) {
+    console.MoveCursor(18, col);
+    console.PrintLine(" ");
+  }
+  for (int col = 78; col >= 47; --col) {
+    console.MoveCursor(18, col);
+    console.PrintLine(" ");
+  }
+  PrintAt(20, 31, kCredit);
+  PrintAt(22, 22, kMaker);
+  CalibratedDelay(1800);
+
+  // The product's title screen: "MYO", its reflection in grey, "LEX".
+  console.ClearScreen();
+  DrawBox(1, 1, 80, 25, 0, p.PaletteBrightWhite, p.PaletteBlack);
+  console.SetColours(15);
+  for (int i = 0; i < 7; ++i) PrintAt(1 + i, 3, Artwork(kNameTop[i]));
+  console.SetColours(7);
+  for (int i = 0; i < 7; ++i) PrintAt(9 + i, 3, Artwork(kNameTop[6 - i]));
+  console.SetColours(p.PaletteBrightWhite, p.PaletteBlack);
+  for (int i = 0; i < 7; ++i) PrintAt(17 + i, 2, Artwork(kNameBottom[i]));
+  PrintAt(25, 15, kVersion);
+  CalibratedDelay(1800);
 }
 
 }  // namespace myolex

@@ -1,20 +1,74 @@
-// The end screen (for now the wait for Space with the clock, then the end of the program).
+// The end screen: the run's score, the maker's panels, today's date and the running clock,
+// left with the Space bar; the program ends here.
+#include <string>
+#include <string_view>
+
 #include "console/exit.h"
 #include "quiz/quiz.h"
 
 namespace myolex {
 
+namespace {
+
+constexpr std::string_view kMaker = "Tarnwick Software";
+constexpr std::string_view kProductLine = "MedStudy Tutorials";  // at most 18 characters
+constexpr std::string_view kAddress1 = "  1400 Alder Court";     // at most 20 characters
+constexpr std::string_view kAddress2 = "Fernhill, OR 97099";
+// The longest clock text (" 12:00:00 PM"); shorter ones are padded to it so that the clock
+// leaves nothing of a longer one behind.
+constexpr std::size_t kClockWidth = 12;
+
+}  // namespace
+
 void Quiz::ShowEndScreen() {
   const PaletteSlots& p = st.Palette;
   console.ClearScreen();
   store.CloseAll();
+
+  // Row 2: the score, only after a right answer (so QuestionsAsked >= QuestionsCorrect > 0).
+  if (st.QuestionsCorrect > 0) {
+    const std::int64_t percent = 100 * st.QuestionsCorrect / st.QuestionsAsked;
+    console.MoveCursor(2, 11);
+    console.PrintText("Your Score Was: ");
+    console.PrintNumber(static_cast<double>(st.QuestionsCorrect));
+    console.PrintText(" Correct out of ");
+    console.PrintNumber(static_cast<double>(st.QuestionsAsked));
+    console.PrintText("Questions or ");
+    console.PrintNumber(static_cast<double>(percent));
+    console.PrintLine("%");
+  }
+  console.PauseOrKey(3);
+
+  // The panels, each over the ones before it.
+  DrawBox(12, 4, 70, 19, 2, p.PaletteBrightWhite, p.PaletteBrown);
+  DrawBox(21, 7, 60, 16, 2, p.PaletteBrightWhite, p.PaletteBlue);
+  DrawBox(23, 8, 58, 15, 2, p.PaletteYellow, p.PaletteBlue);
+  DrawBox(16, 5, 36, 7, 2, p.PaletteBrightWhite, p.PaletteLightMagenta);
+  PrintAt(6, 18, kMaker);
+  DrawBox(44, 5, 63, 7, 2, p.PaletteBrightWhite, p.PaletteLightGreen);
+  PrintAt(6, 45, kProductLine);
+  console.SetColours(p.PaletteBrightWhite, p.PaletteBlue);
+  PrintAt(9, 25, "Todays date is: " + st.TodayText);
+  PrintAt(13, 25, "We program to fill YOUR needs.");
+  PrintAt(14, 25, "For more Info Contact:");
+  DrawBox(30, 16, 52, 20, 2, p.PaletteBrightWhite, p.PaletteLightCyan);
+  PrintAt(17, 33, kMaker);
+  PrintAt(18, 32, kAddress1);
+  PrintAt(19, 32, kAddress2);
   console.SetColours(p.PaletteBrightWhite, p.PaletteBlack);
   PrintAt(25, 24, "Press Space Bar To Continue....");
+
+  // The clock runs and the border sparkles until Space; other keys are dropped.
   for (;;) {
-    const std::string clock = ClockText(" AM", " PM");
+    std::string clock = ClockText(" AM", " PM");
+    if (clock.size() < kClockWidth) clock.append(kClockWidth - clock.size(), ' ');
+    console.MoveCursor(11, 25);
+    console.SetColours(p.PaletteBrightWhite, p.PaletteBlue);
     PrintAt(11, 25, "Current time is: " + clock);
+    if (st.DisplayKind == "Color") BorderSparkle();
     if (console.PollKey() == " ") break;
   }
+
   mouse.HidePointer();
   console.SetColours(7, 0, 0);
   console.ClearScreen();
