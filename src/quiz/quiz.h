@@ -89,8 +89,8 @@ struct QuizState {
 
 // How the quiz loop was left.
 enum class LoopExit {
-  MainMenu,   // Esc at the answer prompt
-  AreaEmpty,  // the chosen area holds no question; the user was told so
+  MainMenu,   // Esc at the answer prompt, or Esc on the notice that the area is empty
+  AreaEmpty,  // the chosen area holds no question; the user was told so and chooses again
 };
 
 // The quiz over its console, mouse, window system and question store.
@@ -139,8 +139,8 @@ struct Quiz {
   void DrawMainMenu();
   // Shows the area dialog until a button is chosen; sets RangeLow and RangeHigh.
   void ChooseArea();
-  // Asks questions until Esc at the answer prompt or an empty area; Esc after the score ends
-  // the program through the end screen.
+  // Asks questions until Esc at the answer prompt or an empty area (the user is told so);
+  // Esc after the score ends the program through the end screen.
   LoopExit QuestionLoop();
   // Hint lines by mode, the status line on row 25, the running clock; LastKey upper-cased.
   void PromptKey();

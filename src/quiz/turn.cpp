@@ -17,16 +17,19 @@ LoopExit Quiz::QuestionLoop() {
     bool judged = false;
     while (!judged) {
       if (!DrawQuestion()) {
+        // Every area may be empty (a bank numbered outside all ranges): Esc offers the main
+        // menu, from where the program can be left, instead of the area dialog again.
         const PaletteSlots& p = st.Palette;
-        windows.ShowAlert(4,
-                          "There are no questions in this test area.|"
-                          "|"
-                          "Please choose another area.|"
-                          "|"
-                          "Space Bar, Esc or Enter Keys to Continue",
-                          9, 14, 15, 65, p.PaletteBrightWhite, p.PaletteBlue, "", "", "", "");
+        const int choice =
+            windows.ShowAlert(4,
+                              "There are no questions in this test area.|"
+                              "|"
+                              "Please choose another area.|"
+                              "|"
+                              "Enter: Choose Another Area      Esc: Main Menu",
+                              9, 14, 15, 65, p.PaletteBrightWhite, p.PaletteBlue, "", "", "", "");
         console.SetColours(p.PaletteBrightWhite, p.PaletteBlack);
-        return LoopExit::AreaEmpty;
+        return choice == 0 ? LoopExit::MainMenu : LoopExit::AreaEmpty;
       }
       RetrieveQuestion();
       CheckMissed();

@@ -47,6 +47,12 @@ TEST(EmptyArea, TheUserIsToldAndChoosesAgain) {
   EXPECT_THROW(again.quiz.Run(), ScriptExhausted);
   EXPECT_EQ(again.Text(1, 1, 22), "Question Number: #80  ");
   EXPECT_EQ(again.quiz.st.RangeLow, 80);
+
+  // When no area holds a question, Esc on the notice leads to the main menu and out.
+  QuizRig nowhere({MakeQuestion(9000, 1)});
+  nowhere.Keys({"c", "\t", "\t", "\r", "\x1B", "e", " "});
+  EXPECT_THROW(nowhere.quiz.Run(), ProgramEnd);
+  EXPECT_EQ(nowhere.quiz.st.SeekCount, 304 - 155 + 1);
 }
 
 TEST(UnmarkedQuestion, EveryAnswerIsWrongAndNoStaleAnswerIsShown) {
