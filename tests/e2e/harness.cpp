@@ -552,6 +552,15 @@ std::string Terminal::Rows(int row1, int row2) const {
   return out;
 }
 
+std::string Terminal::Rect(int row1, int col1, int row2, int col2) const {
+  std::string out;
+  for (int r = row1; r <= row2; ++r) {
+    for (int c = col1; c <= col2; ++c) out += Cell(r, c).text;
+    out += "\n";
+  }
+  return out;
+}
+
 std::optional<std::pair<int, int>> Terminal::Find(std::string_view text) const {
   for (int r = 1; r <= rows_; ++r) {
     std::vector<std::string> cells;

@@ -201,6 +201,8 @@ class Terminal {
   std::string Row(int row) const;
   // Rows row1..row2, one line each (each ending in '\n').
   std::string Rows(int row1, int row2) const;
+  // The rectangle of cells from (row1, col1) to (row2, col2), one line per row.
+  std::string Rect(int row1, int col1, int row2, int col2) const;
   // The whole screen framed with row numbers, for failure reports.
   std::string Dump() const;
   // The cell (row, col) where text first appears (row by row, left to right), if it does.

@@ -9,7 +9,10 @@
 namespace myolex::e2e {
 namespace {
 
-constexpr const char* kChecking = "Checking Database Integrity...";
+// The main menu is the first screen that waits for the user; the banner before it takes a
+// few seconds of timed pauses.
+constexpr const char* kMenuPrompt = "Choose one of the Above Selections Please";
+constexpr Millis kStartTimeout{20000};
 
 std::string TooSmallNotice(int cols, int rows) {
   return "Myolex needs a terminal of at least 80 × 25; this one is " + std::to_string(cols) +
@@ -21,6 +24,31 @@ int Width(const std::string& text) {
   int n = 0;
   for (unsigned char c : text) n += (c & 0xC0) != 0x80;
   return n;
+}
+
+// Waits until the program has taken the terminal over and drawn something, and then sits
+// still (at a timed pause or waiting for a key).
+::testing::AssertionResult WaitForTakeOver(Terminal& t) {
+  auto drawn = t.WaitUntil(
+      [&] {
+        if (!t.Modes().alt_screen) return false;
+        for (int r = 1; r <= t.rows(); ++r) {
+          if (t.Row(r).find_first_not_of(' ') != std::string::npos) return true;
+        }
+        return false;
+      },
+      "the program to take the screen over");
+  if (!drawn) return drawn;
+  t.WaitForQuiet(Millis{150});
+  return ::testing::AssertionSuccess();
+}
+
+// Leaves the main menu with Esc and the end screen with Space (typed as soon as the end screen
+// has begun: it ends the end screen's opening pause and then the end screen itself).
+void EndFromMainMenu(Terminal& t) {
+  t.Type(kEsc);
+  ASSERT_TRUE(t.WaitForNoText(kMenuPrompt));
+  t.Type(" ");
 }
 
 TEST(Startup, RefusesToRunWithoutATerminal) {
@@ -64,65 +92,86 @@ TEST(Startup, TooSmallTerminalShowsACentredNoticeUntilItGrows) {
     int right = c.cols - (col - 1 + Width(notice));
     EXPECT_LE(std::abs((col - 1) - right), 1) << "not centred across:\n" << t.Dump();
     EXPECT_LE(std::abs(row - (c.rows + 1) / 2), 1) << "not centred down:\n" << t.Dump();
-    // In the terminal's own colours.
+    // In the terminal's own colours, and alone on the screen.
     EXPECT_EQ(t.Cell(row, col).fg, -1);
     EXPECT_EQ(t.Cell(row, col).bg, -1);
-    EXPECT_FALSE(t.Find(kChecking)) << t.Dump();
+    for (int r = 1; r <= c.rows; ++r) {
+      if (r != row) {
+        EXPECT_EQ(t.Row(r), std::string(static_cast<std::size_t>(c.cols), ' ')) << "row " << r;
+      }
+    }
 
     t.Resize(25, 80);
-    EXPECT_TRUE(t.WaitForText(kChecking));
+    EXPECT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout));
     EXPECT_TRUE(t.WaitForNoText("Myolex needs a terminal"));
-    t.Type("x");
+    EndFromMainMenu(t);
     EXPECT_EQ(t.WaitForExit(), ExitStatus::Code(0));
   }
 }
 
-TEST(Startup, EveryResizeRepaintsTheScreenCentred) {
+TEST(Startup, EveryResizeRepaintsTheWholeScreenCentred) {
   Terminal t;
-  ASSERT_TRUE(t.WaitForText(kChecking));
-  auto [row, col] = *t.Find(kChecking);
+  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout));
+  ASSERT_TRUE(t.WaitForQuiet());
+  const std::string picture = t.Rows(1, 25);
 
+  // 100 x 30: the same 25 rows, 10 columns right and 2 rows down, blank around them.
+  t.Resize(30, 100);
+  ASSERT_TRUE(t.WaitForTextAt(17 + 2, 23 + 10, kMenuPrompt));
+  ASSERT_TRUE(t.WaitForQuiet());
+  EXPECT_EQ(t.Rect(3, 11, 27, 90), picture);
+  for (int r : {1, 2, 28, 29, 30}) EXPECT_EQ(t.Row(r), std::string(100, ' ')) << "row " << r;
+  for (int r = 3; r <= 27; ++r) {
+    EXPECT_EQ(t.Cell(r, 10).text + t.Cell(r, 91).text, "  ") << "row " << r;
+  }
+
+  // Too small, then back: the notice goes and the screen returns as it was.
   t.Resize(24, 80);
   ASSERT_TRUE(t.WaitForText(TooSmallNotice(80, 24)));
-  EXPECT_TRUE(t.WaitForNoText(kChecking));
-
-  // 100 x 30: the 80 x 25 screen moves 10 columns right and 2 rows down.
-  t.Resize(30, 100);
-  EXPECT_TRUE(t.WaitForTextAt(row + 2, col + 10, kChecking));
-  EXPECT_TRUE(t.WaitForNoText("Myolex needs a terminal"));
-
+  EXPECT_TRUE(t.WaitForNoText(kMenuPrompt));
   t.Resize(25, 80);
-  EXPECT_TRUE(t.WaitForTextAt(row, col, kChecking));
-  t.Type("x");
-  EXPECT_EQ(t.WaitForExit(), ExitStatus::Code(0));
+  ASSERT_TRUE(t.WaitForTextAt(17, 23, kMenuPrompt));
+  ASSERT_TRUE(t.WaitForQuiet());
+  EXPECT_EQ(t.Rows(1, 25), picture);
 }
 
-TEST(Startup, BrightColoursOnSixteenAndEightColourTerminals) {
-  // Bright white on blue: colour 15 where the terminal has 16 colours, else 7 and bold.
+TEST(Startup, ColoursOnSixteenAndEightColourTerminals) {
+  // The main menu: "(C)" is bright white on white, its count line yellow on blue. PC colours
+  // reach the terminal with bits 0 and 2 swapped (blue 1 is 4, brown 6 is 3); the bright ones
+  // are 8-15 where the terminal has 16 colours, else 0-7 and bold.
   struct Case {
     const char* term;
-    int fg;
+    int bright_white, yellow;
     bool bold;
-  } cases[] = {{"xterm-256color", 15, false}, {kTerm8, 7, true}};
+  } cases[] = {{"xterm-256color", 15, 11, false}, {kTerm8, 7, 3, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term);
     Options o;
     o.term = c.term;
     Terminal t(o);
-    ASSERT_TRUE(t.WaitForText(kChecking));
-    auto [row, col] = *t.Find(kChecking);
-    CellInfo cell = t.Cell(row, col);
-    EXPECT_EQ(cell.fg, c.fg);
-    EXPECT_EQ(cell.bg, 4);  // PC blue (1) is colour 4 in the terminal's order
-    EXPECT_EQ(cell.bold, c.bold);
+    ASSERT_TRUE(t.WaitForTextAt(13, 22, "(C)hoose Area to Test", kStartTimeout));
+    CellInfo key = t.Cell(13, 22);
+    EXPECT_EQ(key.fg, c.bright_white);
+    EXPECT_EQ(key.bg, 7);
+    EXPECT_EQ(key.bold, c.bold);
+    CellInfo count = t.Cell(3, 15);
+    EXPECT_EQ(count.text, "T");
+    EXPECT_EQ(count.fg, c.yellow);
+    EXPECT_EQ(count.bg, 4);
+    EXPECT_EQ(count.bold, c.bold);
+    CellInfo plain = t.Cell(13, 25);  // "h" of "hoose": black on white, never bold
+    EXPECT_EQ(plain.fg, 0);
+    EXPECT_EQ(plain.bg, 7);
+    EXPECT_FALSE(plain.bold);
   }
 }
 
 TEST(Startup, NormalEndGivesTheTerminalBack) {
   Terminal t;
-  ASSERT_TRUE(t.WaitForText(kChecking));
-  ASSERT_TRUE(t.Modes().alt_screen) << "the program never took the screen over";
-  t.Type("x");
+  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout));
+  EXPECT_TRUE(t.Modes().alt_screen);
+  EXPECT_TRUE(t.Modes().mouse_drag) << "held-button motion is not reported";
+  EndFromMainMenu(t);
   EXPECT_EQ(t.WaitForExit(), ExitStatus::Code(0));
   EXPECT_TRUE(t.TerminalRestored());
 }
@@ -141,8 +190,7 @@ TEST(Startup, SignalsGiveTheTerminalBackAndEndWithTheSignal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Terminal t;
-    ASSERT_TRUE(t.WaitForText(kChecking));
-    ASSERT_TRUE(t.Modes().alt_screen) << "the program never took the screen over";
+    ASSERT_TRUE(WaitForTakeOver(t));
     if (c.typed) {
       t.Type(c.typed);
     } else {
