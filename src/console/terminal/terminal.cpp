@@ -94,6 +94,25 @@ void OnWakingSignal(int sig) {
   errno = saved;
 }
 
+// A capability string without its padding delays ("$<5>", "$<2*/>"): output goes out in one
+// write, and no terminal this runs on needs them.
+std::string WithoutPadding(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '$' && i + 1 < s.size() && s[i + 1] == '<') {
+      const std::size_t end = s.find('>', i + 2);
+      if (end != std::string_view::npos &&
+          s.substr(i + 2, end - i - 2).find_first_not_of("0123456789.*/") ==
+              std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
 // A terminal capability string, or "" when the terminal lacks it.
 std::string Cap(const char* name) {
   const char* s = tigetstr(name);
@@ -101,11 +120,16 @@ std::string Cap(const char* name) {
   return s;
 }
 
-// A parameterised capability expanded with its arguments.
+// A parameterised capability expanded with its arguments, without padding.
 std::string Expand(const std::string& cap, int a, int b = 0) {
   if (cap.empty()) return "";
   const char* s = tiparm(cap.c_str(), a, b);
-  return s == nullptr ? "" : s;
+  return s == nullptr ? "" : WithoutPadding(s);
+}
+
+// A capability without parameters, without padding.
+std::string Plain(const char* name) {
+  return WithoutPadding(Cap(name));
 }
 
 std::string NoticeText(int cols, int rows, bool utf8) {
@@ -220,7 +244,7 @@ TerminalBackend::Impl::Impl() {
 
   // The first refresh takes over the screen: alternate screen, keypad keys, mouse reports.
   refresh();
-  std::string out = Cap("enacs");
+  std::string out = Plain("enacs");
   if (mouse) out += kMotionOn;
   Write(out);
 
@@ -313,16 +337,16 @@ void TerminalBackend::Impl::DefineKeys() {
 
 TermStrings TerminalBackend::Impl::Strings() const {
   TermStrings s;
-  s.clear = Cap("clear");
-  s.sgr0 = Cap("sgr0");
-  s.bold = Cap("bold");
-  s.blink = Cap("blink");
-  s.reverse = Cap("rev");
-  s.hideCursor = Cap("civis");
-  s.showCursor = Cap("cnorm");
+  s.clear = Plain("clear");
+  s.sgr0 = Plain("sgr0");
+  s.bold = Plain("bold");
+  s.blink = Plain("blink");
+  s.reverse = Plain("rev");
+  s.hideCursor = Plain("civis");
+  s.showCursor = Plain("cnorm");
   if (!utf8) {
-    s.lineSetOn = Cap("smacs");
-    s.lineSetOff = Cap("rmacs");
+    s.lineSetOn = Plain("smacs");
+    s.lineSetOff = Plain("rmacs");
   }
   const std::string cup = Cap("cup");
   s.moveTo = [cup](int row, int col) { return Expand(cup, row, col); };
@@ -360,7 +384,7 @@ void TerminalBackend::Impl::BuildRestoreString() {
     s += kMotionOff;
     s += mouseOff;
   }
-  s += Cap("rmacs") + Cap("sgr0") + Cap("cnorm") + Cap("rmkx") + Cap("rmcup");
+  s += Plain("rmacs") + Plain("sgr0") + Plain("cnorm") + Plain("rmkx") + Plain("rmcup");
   const std::size_t n = std::min(s.size(), sizeof signalLink.restore);
   std::memcpy(signalLink.restore, s.data(), n);
   signalLink.restoreLength = n;
@@ -432,7 +456,7 @@ void TerminalBackend::Impl::Suspend() {
   raise(SIGTSTP);  // stops here until continued
   sigaction(SIGTSTP, &mine, nullptr);
   refresh();  // curses takes the terminal back
-  out = Cap("enacs");
+  out = Plain("enacs");
   if (mouse) out += kMotionOn;
   Write(out);
   signalLink.armed = 1;
