@@ -552,6 +552,38 @@ std::string Terminal::Rows(int row1, int row2) const {
   return out;
 }
 
+std::string Terminal::ScreenRows(int row1, int row2) const {
+  std::string out;
+  for (int r = row1; r <= row2; ++r) {
+    std::string line = Row(r);
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+  }
+  return out;
+}
+
+int Terminal::PcAttribute(const CellInfo& cell) {
+  // Terminal colour order to PC order: bits 0 and 2 trade places.
+  auto pc = [](int x) { return ((x & 1) << 2) | (x & 2) | ((x & 4) >> 2); };
+  int fore = cell.fg < 0 ? 7 : pc(cell.fg & 7) | (cell.fg & 8);
+  if (cell.bold) fore |= 8;
+  int back = cell.bg < 0 ? 0 : pc(cell.bg & 7);
+  return (back << 4) | fore | (cell.blink ? 0x80 : 0);
+}
+
+std::string Terminal::AttributeRows(int row1, int row2) const {
+  std::string out;
+  for (int r = row1; r <= row2; ++r) {
+    for (int c = 1; c <= cols_; ++c) {
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02X", PcAttribute(Cell(r, c)) & 0xFF);
+      out += hex;
+    }
+    out += "\n";
+  }
+  return out;
+}
+
 std::string Terminal::Rect(int row1, int col1, int row2, int col2) const {
   std::string out;
   for (int r = row1; r <= row2; ++r) {
@@ -632,6 +664,8 @@ void Terminal::Type(std::string_view bytes) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EINTR) {
       continue;
+    } else if (n < 0 && errno == EIO) {
+      return;  // the program has gone: like typing into a closed window
     } else if (n < 0 && errno == EAGAIN && Clock::now() < deadline) {
       Pump(Millis{10});  // the program is not reading; keep taking its output meanwhile
     } else {

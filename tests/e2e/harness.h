@@ -201,6 +201,14 @@ class Terminal {
   std::string Row(int row) const;
   // Rows row1..row2, one line each (each ending in '\n').
   std::string Rows(int row1, int row2) const;
+  // Rows row1..row2 as the unit tests' ScreenRows pictures: one line each, trailing blanks cut.
+  std::string ScreenRows(int row1, int row2) const;
+  // Rows row1..row2 as the unit tests' AttributeRows pictures: each cell's colours turned back
+  // into a PC attribute byte, two hex digits per cell (default colours read as 7 on 0, bold
+  // as the bright form, blink as 128; reverse video is not shown).
+  std::string AttributeRows(int row1, int row2) const;
+  // The PC attribute byte a cell's colours stand for (as AttributeRows).
+  static int PcAttribute(const CellInfo& cell);
   // The rectangle of cells from (row1, col1) to (row2, col2), one line per row.
   std::string Rect(int row1, int col1, int row2, int col2) const;
   // The whole screen framed with row numbers, for failure reports.

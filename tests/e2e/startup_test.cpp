@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <string>
+#include <vector>
 
 #include "e2e/harness.h"
 
@@ -138,18 +139,21 @@ TEST(Startup, EveryResizeRepaintsTheWholeScreenCentred) {
 TEST(Startup, ColoursOnSixteenAndEightColourTerminals) {
   // The main menu: "(C)" is bright white on white, its count line yellow on blue. PC colours
   // reach the terminal with bits 0 and 2 swapped (blue 1 is 4, brown 6 is 3); the bright ones
-  // are 8-15 where the terminal has 16 colours, else 0-7 and bold.
+  // are 8-15 where the terminal has 16 colours, else 0-7 and bold. Read back as PC attributes,
+  // both terminals show the same screen.
   struct Case {
     const char* term;
     int bright_white, yellow;
     bool bold;
   } cases[] = {{"xterm-256color", 15, 11, false}, {kTerm8, 7, 3, true}};
+  std::vector<std::string> pictures;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term);
     Options o;
     o.term = c.term;
     Terminal t(o);
     ASSERT_TRUE(t.WaitForTextAt(13, 22, "(C)hoose Area to Test", kStartTimeout));
+    ASSERT_TRUE(t.WaitForQuiet());
     CellInfo key = t.Cell(13, 22);
     EXPECT_EQ(key.fg, c.bright_white);
     EXPECT_EQ(key.bg, 7);
@@ -163,7 +167,9 @@ TEST(Startup, ColoursOnSixteenAndEightColourTerminals) {
     EXPECT_EQ(plain.fg, 0);
     EXPECT_EQ(plain.bg, 7);
     EXPECT_FALSE(plain.bold);
+    pictures.push_back(t.ScreenRows(1, 25) + t.AttributeRows(1, 25));
   }
+  EXPECT_EQ(pictures[0], pictures[1]);
 }
 
 TEST(Startup, NormalEndGivesTheTerminalBack) {
