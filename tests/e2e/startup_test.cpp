@@ -182,6 +182,29 @@ TEST(Startup, NormalEndGivesTheTerminalBack) {
   EXPECT_TRUE(t.TerminalRestored());
 }
 
+TEST(Startup, CtrlZGivesTheTerminalBackAndResumesWithAFullRepaint) {
+  // A job-control shell runs the program, as a user's shell would, and resumes it on Enter.
+  Options o;
+  o.program = "/bin/bash";
+  o.args = {"-c", "set -m; '" + MyolexPath().string() +
+                      "'; echo suspended; read -r x; fg >/dev/null; echo \"ended $?\"; sleep 5"};
+  Terminal t(o);
+  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout));
+  ASSERT_TRUE(t.WaitForQuiet());
+  const std::string picture = t.ScreenRows(1, 25) + t.AttributeRows(1, 25);
+
+  t.Type("\x1a");
+  ASSERT_TRUE(t.WaitForText("suspended"));
+  EXPECT_TRUE(t.TerminalRestored());
+
+  t.Type(kEnter);
+  ASSERT_TRUE(t.WaitForTextAt(17, 23, kMenuPrompt));
+  ASSERT_TRUE(t.WaitForQuiet());
+  EXPECT_EQ(t.ScreenRows(1, 25) + t.AttributeRows(1, 25), picture);
+  EndFromMainMenu(t);
+  EXPECT_TRUE(t.WaitForText("ended 0"));
+}
+
 TEST(Startup, SignalsGiveTheTerminalBackAndEndWithTheSignal) {
   // Each signal is sent with kill, or typed as the key the terminal turns into it.
   struct Case {
