@@ -17,6 +17,10 @@ constexpr std::string_view kAddress2 = "Fernhill, OR 97099";
 // The longest clock text (" 12:00:00 PM"); shorter ones are padded to it so that the clock
 // leaves nothing of a longer one behind.
 constexpr std::size_t kClockWidth = 12;
+// Passes of the loop a second while the border sparkles. Every pass gives every cell of the
+// border a new colour, 6-7 KB of terminal output; at the console's 30 frames a second that would
+// be about 200 KB a second, so the animation runs at half that rate.
+constexpr Nanos kSparklePass = 1'000'000'000 / 15;
 
 }  // namespace
 
@@ -59,13 +63,20 @@ void Quiz::ShowEndScreen() {
   PrintAt(25, 24, "Press Space Bar To Continue....");
 
   // The clock runs and the border sparkles until Space; other keys are dropped.
+  const bool sparkle = st.DisplayKind == "Color";
+  Nanos nextPass = 0;  // when the next sparkling pass may start
   for (;;) {
+    if (sparkle) {
+      // Keys typed while a pass waits for its turn stay queued for the poll.
+      if (console.backend().Monotonic() < nextPass) console.WaitUntil(nextPass);
+      nextPass = console.backend().Monotonic() + kSparklePass;
+    }
     std::string clock = ClockText(" AM", " PM");
     if (clock.size() < kClockWidth) clock.append(kClockWidth - clock.size(), ' ');
     console.MoveCursor(11, 25);
     console.SetColours(p.PaletteBrightWhite, p.PaletteBlue);
     PrintAt(11, 25, "Current time is: " + clock);
-    if (st.DisplayKind == "Color") BorderSparkle();
+    if (sparkle) BorderSparkle();
     if (console.PollKey() == " ") break;
   }
 

@@ -521,7 +521,7 @@ int SparkleCells(const TextBuffer& cells) {
   return n;
 }
 
-TEST(EndScreen, ClockRunsOnEveryPassAndTheBorderSparklesOnlyOnColour) {
+TEST(EndScreen, ClockRunsOnEveryPassAndTheBorderSparklesOnlyOnColourFifteenTimesASecond) {
   for (bool colour : {true, false}) {
     SCOPED_TRACE(colour ? "colour" : "monochrome");
     FrameRig rig(colour);
@@ -530,9 +530,23 @@ TEST(EndScreen, ClockRunsOnEveryPassAndTheBorderSparklesOnlyOnColour) {
     rig.device.stopAt = 200;
     EXPECT_THROW(Enter(rig), Stopped);
 
+    // A sparkling pass every 1/15 s (each one changes the screen); without the sparkle the
+    // screen changes only with the clock, twice a second at most.
+    const auto& frames = rig.device.frames;
+    Nanos last = frames[1].time;
+    for (std::size_t i = 2; i < frames.size(); ++i) {
+      if (frames[i].cells == frames[i - 1].cells) continue;
+      if (colour) {
+        EXPECT_EQ(frames[i].time - last, 1'000'000'000 / 15) << i;
+      } else {
+        EXPECT_GE(frames[i].time - last, 500'000'000) << i;
+      }
+      last = frames[i].time;
+    }
+
     std::vector<std::string> clocks;
-    for (std::size_t i = 1; i < rig.device.frames.size(); ++i) {
-      const TextBuffer& frame = rig.device.frames[i].cells;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+      const TextBuffer& frame = frames[i].cells;
       const std::string clock = Cols(frame, 11, 42, 53);
       if (clocks.empty() || clocks.back() != clock) clocks.push_back(clock);
       // "Fast": every ring is redrawn on every pass, the second one over the score line.
@@ -567,7 +581,7 @@ TEST(EndScreen, SpaceEndsTheProgramWithTheScreenClearedAndTheStoreClosed) {
   FrameRig rig;
   rig.store.Open(path, "AnatDat");
   const int hidden = rig.mouse.HideDepth();
-  // Other keys, extended ones too, are taken and dropped, one a pass.
+  // Other keys, extended ones too, are taken and dropped.
   rig.device.PushKeys({"x", std::string("\0;", 2), "\r", " "});
   try {
     Enter(rig);
@@ -575,7 +589,7 @@ TEST(EndScreen, SpaceEndsTheProgramWithTheScreenClearedAndTheStoreClosed) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 0);
   }
-  EXPECT_EQ(rig.device.PresentCount(), 5);  // the pause and four passes
+  EXPECT_TRUE(rig.device.ScriptEmpty());
   EXPECT_FALSE(rig.store.IsOpen());
   EXPECT_EQ(rig.mouse.HideDepth(), hidden + 1);
   EXPECT_EQ(rig.Rows(1, 25), std::string(25, '\n'));
