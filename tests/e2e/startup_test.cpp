@@ -2,6 +2,8 @@
 // colours, and the terminal given back on every way out.
 #include <signal.h>
 
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,12 +83,18 @@ TEST(Startup, TooSmallTerminalShowsACentredNoticeUntilItGrows) {
   struct Case {
     int cols, rows;
   } cases[] = {{80, 24}, {79, 25}};
+  // All cases start at once: their start-ups overlap.
+  std::vector<std::unique_ptr<Terminal>> runs;
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows));
     Options o;
     o.cols = c.cols;
     o.rows = c.rows;
-    Terminal t(o);
+    runs.push_back(std::make_unique<Terminal>(o));
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    Terminal& t = *runs[i];
+    SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows));
     std::string notice = TooSmallNotice(c.cols, c.rows);
     ASSERT_TRUE(t.WaitForText(notice));
     auto [row, col] = *t.Find(notice);
@@ -103,6 +111,11 @@ TEST(Startup, TooSmallTerminalShowsACentredNoticeUntilItGrows) {
     }
 
     t.Resize(25, 80);
+  }
+  // Grown to 80 x 25, each program goes on to its main menu and ends normally.
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    Terminal& t = *runs[i];
+    SCOPED_TRACE(std::to_string(cases[i].cols) + " x " + std::to_string(cases[i].rows));
     EXPECT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout));
     EXPECT_TRUE(t.WaitForNoText("Myolex needs a terminal"));
     EndFromMainMenu(t);
@@ -147,11 +160,16 @@ TEST(Startup, ColoursOnSixteenAndEightColourTerminals) {
     bool bold;
   } cases[] = {{"xterm-256color", 15, 11, false}, {kTerm8, 7, 3, true}};
   std::vector<std::string> pictures;
+  std::vector<std::unique_ptr<Terminal>> runs;  // started at once: their start-ups overlap
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.term);
     Options o;
     o.term = c.term;
-    Terminal t(o);
+    runs.push_back(std::make_unique<Terminal>(o));
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    Terminal& t = *runs[i];
+    SCOPED_TRACE(c.term);
     ASSERT_TRUE(t.WaitForTextAt(13, 22, "(C)hoose Area to Test", kStartTimeout));
     ASSERT_TRUE(t.WaitForQuiet());
     CellInfo key = t.Cell(13, 22);
