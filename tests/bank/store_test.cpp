@@ -172,6 +172,11 @@ TEST(QuestionStore, BrokenFilesEachNameTheirFailure) {
        WithSchema("CREATE TABLE AnatDat (QNUM, QUEST, AN1, AN2, AN3, AN4, AN5, NOTE);"
                   "CREATE UNIQUE INDEX Q ON AnatDat (QNUM);"),
        "the table \"AnatDat\" has an extra column \"NOTE\""},
+      {"control characters in a column name",
+       WithSchema("CREATE TABLE AnatDat (QNUM, QUEST, AN1, AN2, AN3, AN4, AN5, "
+                  "\"N\x1B]0;x\x07\xC2\x9B\xFF\");"
+                  "CREATE UNIQUE INDEX Q ON AnatDat (QNUM);"),
+       "the table \"AnatDat\" has an extra column \"N<U+001B>]0;x<U+0007><U+009B><FF>\""},
       {"index not unique",
        WithSchema("CREATE TABLE AnatDat (QNUM, QUEST, AN1, AN2, AN3, AN4, AN5);"
                   "CREATE INDEX Q ON AnatDat (QNUM);"),

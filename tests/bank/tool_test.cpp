@@ -49,6 +49,17 @@ TEST(BankTool, BuildReportsEveryFaultWithLineAndColumn) {
        {"2:5: control character U+0007 in QUEST", "2:11: control character U+007F in AN2",
         "2:18: control character U+0085 in AN5", "3:8: a line break inside QUEST",
         "5:1: no answer is marked \"*\"; exactly one must be"}},
+      {"terminal control sequences: CSI, OSC and C1 in UTF-8",
+       kHeader +
+           "#1,Q\x1B[2J,*a,b\xC2\x9B"
+           "31m,c\xC2\x9D"
+           "0;t\xC2\x9C,d\x1B]0;t\x07,e\n" +
+           "#2\x1B],Q,*a,b,c,d,e\n",
+       {"2:5: control character U+001B in QUEST", "2:14: control character U+009B in AN2",
+        "2:20: control character U+009D in AN3", "2:24: control character U+009C in AN3",
+        "2:27: control character U+001B in AN4", "2:32: control character U+0007 in AN4",
+        "3:1: QNUM \"#2<U+001B>]\" is not \"#\" and a number 1-9999 without leading zeros",
+        "3:3: control character U+001B in QNUM"}},
       {"malformed numbers",
        kHeader + Row("#012") + Row("12") + Row("#0") + Row("#10000") + Row("# 1") + Row("") +
            Row("#9999"),
@@ -210,6 +221,21 @@ TEST(BankTool, CheckRunsTheContentChecksOnStoredRows) {
   // The quiz finds #2 all the same: its trailing blanks are ignored.
   EXPECT_NE(run.out.find("lower extremity (1-79): 3 questions; missing: 4-79\n"), std::string::npos)
       << run.out;
+}
+
+TEST(BankTool, CheckShowsControlCharactersOfStoredRowsAsCodes) {
+  TempDir dir;
+  MakeDatabase(dir / "Anatomy.dat", kStandardSchema,
+               {{"#1\x1B]", "Q", "*a", "b", "c", "d", "e\xC2\x9B"}});
+  const auto run = RunTool(dir, "check Anatomy.dat");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "myolex-bank: Anatomy.dat: row 1 (#1<U+001B>]) QNUM: QNUM \"#1<U+001B>]\" is not "
+            "\"#\" and a number 1-9999 without leading zeros\n"
+            "myolex-bank: Anatomy.dat: row 1 (#1<U+001B>]) QNUM: control character U+001B in "
+            "QNUM\n"
+            "myolex-bank: Anatomy.dat: row 1 (#1<U+001B>]) AN5: control character U+009B in AN5\n"
+            "myolex-bank: Anatomy.dat: 3 faults\n");
 }
 
 TEST(BankTool, ExitStatusesAndMessages) {

@@ -222,7 +222,7 @@ int Check(const std::string& dbPath, std::ostream& out, std::ostream& err) {
       rows, [](std::size_t r) { return "in row " + std::to_string(r + 1); },
       [&](std::size_t r, const RowFault& f) {
         err << kPrefix << dbPath << ": row " << r + 1;
-        if (!rows[r][0].empty()) err << " (" << rows[r][0] << ')';
+        if (!rows[r][0].empty()) err << " (" << VisibleText(rows[r][0]) << ')';
         if (f.column >= 0) err << ' ' << kColumnNames[static_cast<std::size_t>(f.column)];
         err << ": " << f.what << '\n';
         ++faults;

@@ -229,8 +229,9 @@ std::vector<RowFault> CheckRow(const StoredRow& row) {
   if (qnum.empty()) {
     faults.push_back({0, 0, "QNUM is empty"});
   } else if (QuestionNumber(qnum) == 0) {
-    faults.push_back(
-        {0, 0, "QNUM \"" + qnum + "\" is not \"#\" and a number 1-9999 without leading zeros"});
+    faults.push_back({0, 0,
+                      "QNUM \"" + VisibleText(qnum) +
+                          "\" is not \"#\" and a number 1-9999 without leading zeros"});
   }
   if (IsBlank(row[1])) faults.push_back({1, 0, "the question is empty"});
 

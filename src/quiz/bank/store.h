@@ -44,10 +44,15 @@ inline constexpr const char* kSeekSql =
 // One row as stored: the seven columns' UTF-8 text, unpadded (NULL reads as empty).
 using StoredRow = std::array<std::string, 7>;
 
-// A failure of the store; what() names the failure (main prefixes the file name).
+// UTF-8 text as it may be shown on a terminal: every control character (C0, DEL and C1) is
+// written as "<U+XXXX>" and every byte of malformed UTF-8 as "<XX>"; the rest is unchanged.
+std::string VisibleText(std::string_view text);
+
+// A failure of the store; what() names the failure (main prefixes the file name). Names and
+// messages taken from the file arrive in what() as VisibleText, never as control characters.
 class StoreError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit StoreError(const std::string& what) : std::runtime_error(VisibleText(what)) {}
 };
 
 // The store operations the quiz uses. Every failure throws StoreError.

@@ -1,0 +1,44 @@
+// Fuzzes the bank CSV reader: any bytes are read without fault, and a bank the reader accepts
+// comes back unchanged through the canonical writer.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "quiz/bank/csv.h"
+
+namespace {
+
+void Require(bool ok) {
+  if (!ok) std::abort();
+}
+
+void SortByNumber(std::vector<myolex::StoredRow>& rows) {
+  std::sort(rows.begin(), rows.end(), [](const myolex::StoredRow& a, const myolex::StoredRow& b) {
+    return myolex::QuestionNumber(a[0]) < myolex::QuestionNumber(b[0]);
+  });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  myolex::CsvCheck bank = myolex::ParseBankCsv(text);
+  for (const myolex::BankFault& f : bank.faults) {
+    Require(f.where.line >= 1 && f.where.column >= 1 && !f.what.empty());
+  }
+  if (!bank.faults.empty()) return 0;
+
+  // An accepted bank: every row checks clean, numbers are unique, and it survives a round trip.
+  for (const myolex::StoredRow& row : bank.rows) {
+    Require(myolex::CheckRow(row).empty());
+    Require(myolex::QuestionNumber(row[0]) != 0);
+  }
+  const std::string canonical = myolex::WriteBankCsv(bank.rows);
+  myolex::CsvCheck again = myolex::ParseBankCsv(canonical);
+  Require(again.faults.empty());
+  SortByNumber(bank.rows);
+  Require(again.rows == bank.rows);
+  Require(myolex::WriteBankCsv(again.rows) == canonical);
+  return 0;
+}

@@ -1,0 +1,66 @@
+// Fuzzes the question store on damaged database files: the input is written to a file and
+// opened as the quiz opens Anatomy.dat, then every record is sought and retrieved. Any failure
+// must be a StoreError; a retrieved record always has its seven columns at full width.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "quiz/bank/store.h"
+
+namespace {
+
+void Require(bool ok) {
+  if (!ok) std::abort();
+}
+
+// The file each input is written to: one per process, removed when the process ends.
+struct InputFile {
+  InputFile() {
+    const char* tmp = std::getenv("TMPDIR");
+    path = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/myolex-fuzz-store-" +
+           std::to_string(getpid()) + ".dat";
+  }
+  ~InputFile() { unlink(path.c_str()); }
+  std::string path;
+};
+
+void CheckRecord(const myolex::QuestionRecord& r) {
+  Require(r.QNUM.size() == myolex::kQnumWidth);
+  Require(r.QUEST.size() == myolex::kQuestWidth);
+  for (const std::string& a : r.AN) Require(a.size() == myolex::kAnswerWidth);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static InputFile file;
+  {
+    std::ofstream out(file.path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  myolex::QuestionStore store;
+  try {
+    store.Open(file.path, "AnatDat");
+    Require(store.RecordCount() >= 0);
+    store.SelectIndex("Q");
+    store.MoveFirst();
+    myolex::QuestionRecord record;
+    if (!store.EndOfTable()) {
+      store.Retrieve(record);
+      CheckRecord(record);
+    }
+    for (const myolex::StoredRow& row : store.StoredRows()) {
+      store.SeekEqual(row[0]);
+      if (store.EndOfTable()) continue;
+      store.Retrieve(record);
+      CheckRecord(record);
+    }
+  } catch (const myolex::StoreError& e) {
+    Require(std::strlen(e.what()) > 0);
+  }
+  return 0;
+}
