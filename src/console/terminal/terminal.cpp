@@ -295,11 +295,18 @@ void TerminalBackend::Impl::RemoveSignals() {
 }
 
 void TerminalBackend::Impl::DefineKeys() {
-  // Home and End as some terminals and multiplexers send them.
+  // Cursor keys in both cursor-key modes, Home and End as terminals and multiplexers send
+  // them, F1-F4 in their VT220 form, and Shift+Tab.
   const std::pair<const char*, int> alternatives[] = {
-      {"\x1b[1~", KEY_HOME}, {"\x1b[4~", KEY_END}, {"\x1b[H", KEY_HOME},
-      {"\x1b[F", KEY_END},   {"\x1bOH", KEY_HOME}, {"\x1bOF", KEY_END},
-      {"\x1b[7~", KEY_HOME}, {"\x1b[8~", KEY_END}, {"\x1b[Z", KEY_BTAB}};
+      {"\x1b[A", KEY_UP},     {"\x1b[B", KEY_DOWN},   {"\x1b[C", KEY_RIGHT},
+      {"\x1b[D", KEY_LEFT},   {"\x1bOA", KEY_UP},     {"\x1bOB", KEY_DOWN},
+      {"\x1bOC", KEY_RIGHT},  {"\x1bOD", KEY_LEFT},   {"\x1b[1~", KEY_HOME},
+      {"\x1b[4~", KEY_END},   {"\x1b[H", KEY_HOME},   {"\x1b[F", KEY_END},
+      {"\x1bOH", KEY_HOME},   {"\x1bOF", KEY_END},    {"\x1b[7~", KEY_HOME},
+      {"\x1b[8~", KEY_END},   {"\x1b[11~", KEY_F(1)}, {"\x1b[12~", KEY_F(2)},
+      {"\x1b[13~", KEY_F(3)}, {"\x1b[14~", KEY_F(4)}, {"\x1bOP", KEY_F(1)},
+      {"\x1bOQ", KEY_F(2)},   {"\x1bOR", KEY_F(3)},   {"\x1bOS", KEY_F(4)},
+      {"\x1b[Z", KEY_BTAB}};
   for (const auto& [seq, code] : alternatives) {
     if (key_defined(seq) == 0) define_key(seq, code);
   }
