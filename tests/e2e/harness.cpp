@@ -253,12 +253,45 @@ Terminal::Terminal(Options options) : rows_(options.rows), cols_(options.cols) {
   vterm_screen_reset(screen_, 1);
 }
 
+namespace {
+
+// The processes of session sid (the child is the leader of a session of its own), from /proc.
+std::vector<pid_t> SessionMembers(pid_t sid) {
+  std::vector<pid_t> members;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t close = all.rfind(')');
+    if (close == std::string::npos) continue;
+    // After the command name: state, ppid, pgrp, session.
+    std::istringstream fields(all.substr(close + 2));
+    std::string state;
+    long ppid = 0, pgrp = 0, session = 0;
+    if (fields >> state >> ppid >> pgrp >> session && session == sid) {
+      members.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+  }
+  return members;
+}
+
+}  // namespace
+
 Terminal::~Terminal() {
-  if (!status_ && pid_ > 0) {
-    ::kill(-pid_, SIGKILL);
-    ::kill(pid_, SIGKILL);
-    int st = 0;
-    while (::waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
+  if (pid_ > 0) {
+    // Everything the program started in its session goes too (a job-control shell puts its
+    // jobs in process groups of their own).
+    for (pid_t p : SessionMembers(pid_)) {
+      if (p != pid_) ::kill(p, SIGKILL);
+    }
+    if (!status_) {
+      ::kill(-pid_, SIGKILL);
+      ::kill(pid_, SIGKILL);
+      int st = 0;
+      while (::waitpid(pid_, &st, 0) < 0 && errno == EINTR) {
+      }
     }
   }
   for (int fd : {master_, stdoutPipe_, stderrPipe_}) {

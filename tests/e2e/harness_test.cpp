@@ -2,6 +2,11 @@
 #include "e2e/harness.h"
 
 #include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace myolex::e2e {
 namespace {
@@ -75,6 +80,27 @@ TEST(Harness, CollectsExitCodesAndSignals) {
     if (c.want.signal == SIGHUP) t.SendSignal(SIGHUP);
     EXPECT_EQ(t.WaitForExit(), c.want);
   }
+}
+
+TEST(Harness, LeavesNoProcessBehind) {
+  // A job in a process group of its own, as a job-control shell makes it.
+  pid_t job = 0;
+  {
+    Terminal t(Shell("set -m; sleep 300 & echo \"job $!\"; wait"));
+    ASSERT_TRUE(t.WaitUntil([&] { return t.Find("job ").has_value(); }, "the job's pid"));
+    auto [row, col] = *t.Find("job ");
+    job = std::stoi(t.Row(row).substr(static_cast<std::size_t>(col + 3)));
+    ASSERT_EQ(::kill(job, 0), 0);
+  }
+  // Gone, or a zombie waiting for init to reap it: in either case it no longer runs.
+  auto running = [job] {
+    std::ifstream in("/proc/" + std::to_string(job) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t close = all.rfind(')');
+    return close != std::string::npos && all.compare(close + 2, 1, "Z") != 0;
+  };
+  for (int i = 0; i < 100 && running(); ++i) ::usleep(10'000);
+  EXPECT_FALSE(running()) << "process " << job << " survived its terminal";
 }
 
 TEST(Harness, MouseEventsFollowTheProgramsReportingModes) {
