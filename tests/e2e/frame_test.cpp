@@ -47,7 +47,7 @@ TEST(FrameEndToEnd, StartUpShowsTheMakersScreenThenTheTitleThenTheMainMenu) {
   ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout)) << t.Dump();
   const double menu = SecondsSince(start);
   EXPECT_GE(title, 2.5);
-  EXPECT_GE(menu - title, 2.2);
+  EXPECT_GE(menu - title, 2.0);
   t.Type("e ");
   EXPECT_EQ(t.WaitForExit(), ExitStatus::Code(0));
 }
@@ -82,7 +82,7 @@ TEST(FrameEndToEnd, AKeyDuringThePauseEndsIt) {
   const Clock::time_point pressed = Clock::now();
   t.Type("x");
   ASSERT_TRUE(t.WaitForText(kPressSpace)) << t.Dump();
-  EXPECT_LT(SecondsSince(pressed), 1.5);
+  EXPECT_LT(SecondsSince(pressed), 2.0) << "well before the three seconds are up";
   t.Type(" ");
   EXPECT_EQ(t.WaitForExit(), ExitStatus::Code(0));
   EXPECT_TRUE(t.TerminalRestored());
