@@ -52,6 +52,23 @@ constexpr std::string_view kCredit = "Author: L. Tarnwick";
 constexpr std::string_view kMaker = "A Product of Tarnwick Software, Inc.";
 constexpr std::string_view kVersion = "Version 1.0  -  Human Anatomy Multiple-Choice Review";
 
+// True when every line has the given width.
+template <std::size_t N>
+constexpr bool AllOfWidth(const std::array<std::string_view, N>& lines, std::size_t width) {
+  for (std::string_view line : lines) {
+    if (line.size() != width) return false;
+  }
+  return true;
+}
+
+// The widths the screens leave room for.
+static_assert(AllOfWidth(kLogo, 78), "logo lines fill the panel between its sides");
+static_assert(AllOfWidth(kNameTop, 74), "lines of 72 to 76 from column 3");
+static_assert(AllOfWidth(kNameBottom, 66), "lines of 55 to 66 from column 2");
+static_assert(kSeriesTitle.size() == 26);
+static_assert(kCredit.size() <= 49 && kMaker.size() <= 58, "inside the panel");
+static_assert(kVersion.size() <= 66, "on row 25 from column 15");
+
 // The CP437 form of an artwork line: 'o' becomes the sun (15), '#' the full block (219).
 std::string Artwork(std::string_view line) {
   std::string out(line);

@@ -14,6 +14,8 @@ constexpr std::string_view kMaker = "Tarnwick Software";
 constexpr std::string_view kProductLine = "MedStudy Tutorials";  // at most 18 characters
 constexpr std::string_view kAddress1 = "  1400 Alder Court";     // at most 20 characters
 constexpr std::string_view kAddress2 = "Fernhill, OR 97099";
+static_assert(kProductLine.size() <= 18 && kAddress1.size() <= 20 && kAddress2.size() <= 20);
+
 // The longest clock text (" 12:00:00 PM"); shorter ones are padded to it so that the clock
 // leaves nothing of a longer one behind.
 constexpr std::size_t kClockWidth = 12;
