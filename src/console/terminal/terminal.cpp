@@ -53,6 +53,7 @@ constexpr int kWakingSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 struct SignalLink {
   volatile std::sig_atomic_t armed = 0;
   volatile std::sig_atomic_t inUse = 0;
+  volatile std::sig_atomic_t ending = 0;  // the ending signal being handled
   int inFd = 0;
   int outFd = 1;
   int wakeRead = -1;
@@ -64,10 +65,27 @@ struct SignalLink {
 };
 SignalLink signalLink;
 
+// Ends the program by the signal whose restore could not be written in time.
+void OnRestoreTimeout(int) {
+  std::signal(signalLink.ending, SIG_DFL);
+  raise(signalLink.ending);
+}
+
 // Restores the terminal as far as a signal handler can, then ends by the signal.
 void OnEndingSignal(int sig) {
   if (signalLink.armed) {
     signalLink.armed = 0;
+    // The line settings first: they take effect at once, however full the terminal is.
+    if (signalLink.haveSaved) tcsetattr(signalLink.inFd, TCSANOW, &signalLink.saved);
+    // A terminal that has stopped reading would hold the write up for ever: after two
+    // seconds the alarm ends the program by the signal all the same.
+    signalLink.ending = sig;
+    struct sigaction action {};
+    action.sa_handler = OnRestoreTimeout;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_NODEFER;
+    sigaction(SIGALRM, &action, nullptr);
+    alarm(2);
     // Bytes already written cannot be taken back; CAN (in the restore string) ends any
     // control sequence the program was in the middle of.
     std::size_t done = 0;
@@ -77,7 +95,6 @@ void OnEndingSignal(int sig) {
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
     }
-    if (signalLink.haveSaved) tcsetattr(signalLink.inFd, TCSANOW, &signalLink.saved);
   }
   // The handler was installed with SA_RESETHAND | SA_NODEFER: the default action now applies.
   std::signal(sig, SIG_DFL);
