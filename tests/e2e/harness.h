@@ -7,6 +7,17 @@
 // The child is killed when the Terminal goes away, so a test never leaves a process behind.
 //
 // Rows and columns are 1-based, as on the PC screen.
+//
+//   Terminal t;  // myolex, 80 x 25, xterm-256color, in a temporary directory of its own
+//   ASSERT_TRUE(t.WaitForText("Choose one of the Above Selections Please", Millis{20000}));
+//   EXPECT_EQ(t.Cell(13, 22).fg, 15);  // PC colours in the terminal's order
+//   t.Type("c");                       // bytes as typed; Press(Key::kF1) for named keys
+//   EXPECT_TRUE(t.Click(14, 30));      // sent only while the program has mouse reports on
+//   EXPECT_EQ(t.WaitForExit(), ExitStatus::Code(0));
+//   EXPECT_TRUE(t.TerminalRestored());
+//
+// Several Terminals may run side by side (start them all first when each takes a while to
+// start up). Each file *_test.cpp in this folder joins the e2e test executable.
 #pragma once
 
 #include <gtest/gtest.h>
