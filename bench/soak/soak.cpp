@@ -182,6 +182,8 @@ int Soak(std::int64_t target) {
   int status = -1;
   std::int64_t asked = 0;
   std::int64_t correct = 0;
+  std::int64_t serial = 0;
+  std::size_t memoryEntries = 0;
   const auto start = Clock::now();
   {
     Console console(user);
@@ -198,6 +200,8 @@ int Soak(std::int64_t target) {
     }
     asked = quiz.st.QuestionsAsked;
     correct = quiz.st.QuestionsCorrect;
+    serial = quiz.st.AskedSerial;
+    memoryEntries = quiz.st.MissedNumbers.size();
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::filesystem::remove(path);
@@ -209,8 +213,10 @@ int Soak(std::int64_t target) {
       static_cast<long long>(user.answered), static_cast<long long>(user.right),
       static_cast<long long>(user.skipped), static_cast<long long>(user.repeats),
       static_cast<long long>(user.tests));
-  std::printf("score: %lld asked, %lld right\n", static_cast<long long>(asked),
-              static_cast<long long>(correct));
+  std::printf(
+      "score: %lld asked, %lld right; %lld retrieved, missed-question memory of %zu entries\n",
+      static_cast<long long>(asked), static_cast<long long>(correct),
+      static_cast<long long>(serial), memoryEntries);
   std::printf("whole run %.2f s; peak resident memory %ld KB\n", seconds, usage.ru_maxrss);
   std::printf("%-16s %14s %14s\n", "questions", "us/question", "resident KB");
   for (std::size_t b = 0; b < user.blockMicros.size(); ++b) {
