@@ -19,22 +19,19 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
-#include <deque>
 #include <map>
 #include <optional>
 #include <string_view>
 
 #include "console/exit.h"
 #include "console/terminal/glyphs.h"
-#include "console/terminal/keymap.h"
+#include "console/terminal/input.h"
 #include "console/terminal/painter.h"
 
 namespace myolex {
 namespace {
 
 constexpr Nanos kSecond = 1'000'000'000;
-// Mouse reports kept for the program at most; beyond that the oldest go.
-constexpr std::size_t kMaxMouseReports = 4096;
 // Button-motion reporting, which the terminal description does not switch on by itself.
 constexpr std::string_view kMotionOn = "\x1b[?1002h";
 constexpr std::string_view kMotionOff = "\x1b[?1002l";
@@ -171,12 +168,7 @@ struct TerminalBackend::Impl {
   bool haveGrid = false;
   bool repaint = false;  // the screen must be drawn again in full at the next chance
 
-  std::deque<std::string> keys;
-  std::deque<MouseReport> mice;
-  MouseReport mouseState{};
-  bool escPending = false;
-  std::uint64_t arrivals = 0;            // keys and mouse reports queued so far
-  std::uint64_t announced = 0;           // arrivals when WaitForInput last returned
+  InputQueue input;
   std::map<int, std::string> extraKeys;  // key codes defined here, by key name
   std::uint64_t bytes = 0;
 
@@ -195,9 +187,7 @@ struct TerminalBackend::Impl {
   void Resize();
   void Suspend();
   void ReadInput(bool keep);
-  void Queue(std::string key);
   void HandleMouse();
-  void PushMouse(const MouseReport& report);
   void Restore();
 };
 
@@ -516,62 +506,34 @@ void TerminalBackend::Impl::Settle() {
   }
 }
 
-void TerminalBackend::Impl::Queue(std::string key) {
-  if (key.empty()) return;
-  keys.push_back(std::move(key));
-  ++arrivals;
-}
-
 void TerminalBackend::Impl::ReadInput(bool keep) {
   for (;;) {
     wint_t wc = 0;
     const int r = wget_wch(stdscr, &wc);
     if (r == ERR) break;
     if (!keep) continue;
-    if (r == KEY_CODE_YES) {
-      const int code = static_cast<int>(wc);
-      if (escPending) Queue(std::string(1, '\x1b'));
-      escPending = false;
-      if (code == KEY_MOUSE) {
-        HandleMouse();
-      } else if (code != KEY_RESIZE) {
-        const auto extra = extraKeys.find(code);
-        if (extra != extraKeys.end()) {
-          Queue(PcKeyForName(extra->second));
-        } else if (const char* name = keyname(code); name != nullptr) {
-          Queue(PcKeyForName(name));
-        }
-      }
+    if (r != KEY_CODE_YES) {
+      input.PushChar(static_cast<char32_t>(wc));
       continue;
     }
-    const auto c = static_cast<char32_t>(wc);
-    if (escPending) {
-      // Esc and a character at once: the terminal's form of Alt and that key.
-      escPending = false;
-      std::string alt = c == 27 ? "" : PcKeyForAltChar(c);
-      if (!alt.empty()) {
-        Queue(std::move(alt));
-        continue;
-      }
-      Queue(std::string(1, '\x1b'));
-    }
-    if (c == 27) {
-      escPending = true;
-    } else {
-      Queue(PcKeyForChar(c));
+    const int code = static_cast<int>(wc);
+    if (code == KEY_MOUSE) {
+      input.EndBatch();
+      HandleMouse();
+    } else if (code != KEY_RESIZE) {
+      const auto extra = extraKeys.find(code);
+      const char* name = extra != extraKeys.end() ? extra->second.c_str() : keyname(code);
+      if (name != nullptr) input.PushNamedKey(name);
     }
   }
-  if (escPending) {
-    escPending = false;
-    Queue(std::string(1, '\x1b'));
-  }
+  input.EndBatch();
 }
 
 void TerminalBackend::Impl::HandleMouse() {
   MEVENT event{};
   if (getmouse(&event) != OK) return;
   const mmask_t b = event.bstate;
-  MouseReport report = mouseState;
+  MouseReport report = input.MouseState();
   report.row = std::clamp(event.y - painter->Top() + 1, 1, kScreenRows);
   report.col = std::clamp(event.x - painter->Left() + 1, 1, kScreenCols);
   const mmask_t leftClick = BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED;
@@ -581,7 +543,7 @@ void TerminalBackend::Impl::HandleMouse() {
     MouseReport press = report;
     press.left = press.left || (b & leftClick) != 0;
     press.right = press.right || (b & rightClick) != 0;
-    PushMouse(press);
+    input.PushMouse(press);
     report.left = report.left && !(b & leftClick);
     report.right = report.right && !(b & rightClick);
   }
@@ -589,15 +551,7 @@ void TerminalBackend::Impl::HandleMouse() {
   if (b & BUTTON1_RELEASED) report.left = false;
   if (b & BUTTON3_PRESSED) report.right = true;
   if (b & BUTTON3_RELEASED) report.right = false;
-  PushMouse(report);
-}
-
-void TerminalBackend::Impl::PushMouse(const MouseReport& report) {
-  const MouseReport& last = mice.empty() ? mouseState : mice.back();
-  if (report == last) return;
-  if (mice.size() >= kMaxMouseReports) mice.pop_front();
-  mice.push_back(report);
-  ++arrivals;
+  input.PushMouse(report);
 }
 
 void TerminalBackend::Impl::Restore() {
@@ -651,10 +605,7 @@ void TerminalBackend::WaitForInput(Nanos deadline) {
     d.Service();
     d.Settle();
     d.ReadInput(true);
-    if ((!d.keys.empty() || !d.mice.empty()) && d.arrivals != d.announced) {
-      d.announced = d.arrivals;
-      return;
-    }
+    if (d.input.TakeNews()) return;
     const Nanos now = Monotonic();
     if (now >= deadline) return;
     int timeout = -1;
@@ -673,23 +624,16 @@ std::string TerminalBackend::TakeKey() {
   d.Service();
   d.Settle();
   d.ReadInput(true);
-  if (d.keys.empty()) return "";
-  std::string key = std::move(d.keys.front());
-  d.keys.pop_front();
-  return key;
+  return d.input.TakeKey();
 }
 
 MouseReport TerminalBackend::TakeMouse() {
   Impl& d = *impl_;
-  if (!d.active) return d.mouseState;
+  if (!d.active) return d.input.MouseState();
   d.Service();
   d.Settle();
   d.ReadInput(true);
-  if (!d.mice.empty()) {
-    d.mouseState = d.mice.front();
-    d.mice.pop_front();
-  }
-  return d.mouseState;
+  return d.input.TakeMouse();
 }
 
 bool TerminalBackend::HasMouse() const {
