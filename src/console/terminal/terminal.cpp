@@ -210,7 +210,10 @@ TerminalBackend::Impl::Impl() {
   if (screen == nullptr) {
     RemoveSignals();
     const char* term = std::getenv("TERM");
-    throw FatalError(std::string("cannot use the terminal type \"") + (term ? term : "") + "\"", 1);
+    if (term == nullptr || term[0] == '\0') {
+      throw FatalError("the terminal type is not set (TERM)", 1);
+    }
+    throw FatalError(std::string("cannot use the terminal type \"") + term + "\"", 1);
   }
   set_term(screen);
   active = true;
