@@ -146,6 +146,13 @@ std::string Plain(const char* name) {
   return WithoutPadding(Cap(name));
 }
 
+// Waits on the terminal and the wake pipe. A terminal that has gone away (its other side
+// closed) ends the program as its hang-up signal would, rather than waking every wait at once.
+void PollOrHangUp(pollfd (&fds)[2], int timeout) {
+  poll(fds, 2, timeout);
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) raise(SIGHUP);
+}
+
 std::string NoticeText(int cols, int rows, bool utf8) {
   const std::string times = utf8 ? "\u00d7" : "x";
   return "Myolex needs a terminal of at least 80 " + times + " 25; this one is " +
@@ -493,7 +500,7 @@ void TerminalBackend::Impl::Settle() {
       const int cols = painter->Cols();
       while (!painter->Fits() && rows == painter->Rows() && cols == painter->Cols()) {
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalLink.wakeRead, POLLIN, 0}};
-        poll(fds, 2, -1);
+        PollOrHangUp(fds, -1);
         ReadInput(false);
         Service();
       }
@@ -617,7 +624,7 @@ void TerminalBackend::WaitForInput(Nanos deadline) {
       timeout = ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalLink.wakeRead, POLLIN, 0}};
-    poll(fds, 2, timeout);
+    PollOrHangUp(fds, timeout);
   }
 }
 
