@@ -1,4 +1,4 @@
-// The input queue: Esc and Alt, mouse reports, and news of arrivals for the waits.
+// The input queue: Esc and Alt, mouse reports, and when a wait returns at once.
 #include "console/terminal/input.h"
 
 #include <gtest/gtest.h>
@@ -84,19 +84,31 @@ TEST(InputQueue, AFloodOfReportsKeepsTheNewest) {
   EXPECT_EQ(q.TakeMouse(), (MouseReport{1 + first % 25, 1 + first % 80, first % 2 == 0, false}));
 }
 
-TEST(InputQueue, InputLeftUntakenIsNewsOnce) {
+TEST(InputQueue, UntakenInputWakesAWaitOnceAndATakerDrainsWithoutWaiting) {
   InputQueue q;
-  EXPECT_FALSE(q.TakeNews());
+  EXPECT_FALSE(q.WakeNow());
   q.PushMouse({3, 4, true, false});
-  EXPECT_TRUE(q.TakeNews());
-  EXPECT_FALSE(q.TakeNews()) << "an untaken report would wake every wait at once";
-  q.PushChar(U'x');
-  EXPECT_TRUE(q.TakeNews());
-  EXPECT_EQ(q.TakeKey(), "x");
+  q.PushMouse({3, 4, false, false});
+  q.PushMouse({3, 5, true, false});
+  EXPECT_TRUE(q.WakeNow());
+  EXPECT_FALSE(q.WakeNow()) << "reports nobody takes would wake every wait at once";
+  // A caller that takes reports goes on until the queue is empty.
   q.TakeMouse();
+  EXPECT_TRUE(q.WakeNow());
+  q.TakeMouse();
+  EXPECT_TRUE(q.WakeNow());
+  q.TakeMouse();
+  EXPECT_FALSE(q.WakeNow());
+  // The same for keys; taking the last state of the mouse is no taking.
+  q.PushChar(U'x');
   q.PushChar(U'y');
-  q.TakeKey();
-  EXPECT_FALSE(q.TakeNews()) << "nothing is queued any more";
+  EXPECT_TRUE(q.WakeNow());
+  q.TakeMouse();
+  EXPECT_FALSE(q.WakeNow());
+  EXPECT_EQ(q.TakeKey(), "x");
+  EXPECT_TRUE(q.WakeNow());
+  EXPECT_EQ(q.TakeKey(), "y");
+  EXPECT_FALSE(q.WakeNow());
 }
 
 }  // namespace

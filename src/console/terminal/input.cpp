@@ -1,4 +1,4 @@
-// The input queue: Esc and Alt, named keys, mouse reports, and news of arrivals.
+// The input queue: Esc and Alt, named keys, mouse reports, and when a wait returns at once.
 #include "console/terminal/input.h"
 
 #include <utility>
@@ -53,6 +53,7 @@ std::string InputQueue::TakeKey() {
   if (keys_.empty()) return "";
   std::string key = std::move(keys_.front());
   keys_.pop_front();
+  keyTaken_ = true;
   return key;
 }
 
@@ -60,14 +61,18 @@ MouseReport InputQueue::TakeMouse() {
   if (!mice_.empty()) {
     mouseState_ = mice_.front();
     mice_.pop_front();
+    mouseTaken_ = true;
   }
   return mouseState_;
 }
 
-bool InputQueue::TakeNews() {
-  if (Empty() || arrivals_ == announced_) return false;
+bool InputQueue::WakeNow() {
+  const bool wake = (!Empty() && arrivals_ != announced_) || (keyTaken_ && !keys_.empty()) ||
+                    (mouseTaken_ && !mice_.empty());
   announced_ = arrivals_;
-  return true;
+  keyTaken_ = false;
+  mouseTaken_ = false;
+  return wake;
 }
 
 void InputQueue::Clear() {

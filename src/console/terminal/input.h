@@ -36,9 +36,11 @@ class InputQueue {
   // The last mouse report taken (the pointer's state as the program knows it).
   const MouseReport& MouseState() const { return mouseState_; }
 
-  // True when input is queued that arrived since the last time this returned true: input
-  // left untaken is news once, so a caller that waits on news does not spin on it.
-  bool TakeNews();
+  // True when a wait for input should return at once: input arrived since the last call,
+  // or input of a kind the caller has taken since the last call is still queued (so that a
+  // caller draining the queue goes on without waiting). Input of a kind the caller leaves
+  // untaken wakes it only once, so that a wait does not turn into a spin.
+  bool WakeNow();
   bool Empty() const { return keys_.empty() && mice_.empty(); }
   // Drops everything queued (the mouse state stays).
   void Clear();
@@ -51,7 +53,9 @@ class InputQueue {
   MouseReport mouseState_{};
   bool escPending_ = false;
   std::uint64_t arrivals_ = 0;
-  std::uint64_t announced_ = 0;
+  std::uint64_t announced_ = 0;  // arrivals_ at the last WakeNow
+  bool keyTaken_ = false;        // a key was taken since the last WakeNow
+  bool mouseTaken_ = false;      // a queued report was taken since the last WakeNow
 };
 
 }  // namespace myolex

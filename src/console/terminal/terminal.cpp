@@ -615,7 +615,7 @@ void TerminalBackend::WaitForInput(Nanos deadline) {
     d.Service();
     d.Settle();
     d.ReadInput(true);
-    if (d.input.TakeNews()) return;
+    if (d.input.WakeNow()) return;
     const Nanos now = Monotonic();
     if (now >= deadline) return;
     int timeout = -1;

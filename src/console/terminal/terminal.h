@@ -14,8 +14,10 @@ namespace myolex {
 // back: on destruction, Restore(), and on the signals that end the program.
 // Invariant: at most one TerminalBackend exists at a time (the signal handlers serve it).
 //
-// WaitForInput returns at once only for input that arrived since the previous WaitForInput
-// returned: a key or mouse report left untaken does not turn a caller's waits into a spin.
+// WaitForInput returns at once for input that arrived since the previous WaitForInput, and
+// for queued input of a kind the caller took meanwhile (so a caller can drain the queue);
+// input of a kind the caller leaves untaken wakes it once, and does not turn waits into a
+// spin (a key prompt that never reads the mouse, for one).
 class TerminalBackend : public Backend {
  public:
   // Throws FatalError when the terminal cannot be used.
