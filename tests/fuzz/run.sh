@@ -4,9 +4,10 @@
 #
 #   tests/fuzz/run.sh              every target for MYOLEX_FUZZ_SECONDS (default 60) seconds
 #   tests/fuzz/run.sh csv          one target (csv, store or keys)
-#   tests/fuzz/run.sh merge [T]    minimises the committed corpus (after a long run)
+#   tests/fuzz/run.sh merge [T]    adds what a run found new to the committed corpus
 #
-# The committed corpus (tests/fuzz/corpus/<target>/) is only read; new inputs go to a work
+# The committed corpus (tests/fuzz/corpus/<target>/, with the dictionary <target>.dict where
+# there is one) is only read; new inputs go to a work
 # copy in the build directory. A crash leaves its input in <build>/artifacts/<target>/: fix the
 # fault, then add the input to the corpus as a regression case.
 set -euo pipefail
@@ -36,18 +37,19 @@ for t in "${targets[@]}"; do
   artifacts="$build/artifacts/$t/"
   mkdir -p "$corpus" "$work" "$artifacts"
   if [[ $mode == merge ]]; then
-    merged="$build/merged/$t"
-    rm -rf "$merged" && mkdir -p "$merged"
-    "$build/tests/fuzz/fuzz_$t" -merge=1 "$merged" "$corpus" "$work" 2>"$build/merge-$t.log"
-    rm -f "$corpus"/* && cp "$merged"/* "$corpus"/
-    echo "fuzz_$t: corpus of $(ls "$corpus" | wc -l) files, $(du -sk "$corpus" | cut -f1) KB"
+    # Adds to the committed corpus only the work inputs that reach code it does not reach
+    # (edges, not hit counts, so that the corpus stays small).
+    "$build/tests/fuzz/fuzz_$t" -merge=1 -use_counters=0 "$corpus" "$work" 2>"$build/merge-$t.log"
+    echo "fuzz_$t: corpus of $(ls "$corpus" | wc -l) files, $(cat "$corpus"/* | wc -c) bytes"
     continue
   fi
+  dict=()
+  if [[ -f "$here/$t.dict" ]]; then dict=(-dict="$here/$t.dict"); fi
   echo "fuzz_$t: $seconds s on $(ls "$corpus" | wc -l) corpus files"
   # The committed inputs first, each once (regressions), then the bounded run.
   if ! "$build/tests/fuzz/fuzz_$t" -runs=0 "$corpus" >"$build/fuzz-$t.log" 2>&1 ||
     ! "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$artifacts" "$work" "$corpus" \
+      -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" "$work" "$corpus" \
       >>"$build/fuzz-$t.log" 2>&1; then
     echo "fuzz_$t: FAILED (log: $build/fuzz-$t.log, input: $artifacts)" >&2
     tail -n 40 "$build/fuzz-$t.log" >&2
