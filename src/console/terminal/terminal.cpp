@@ -213,6 +213,10 @@ TerminalBackend::Impl::Impl() {
   // Handlers go in before curses starts, so that curses installs none of its own.
   InstallSignals();
 
+  // The size comes from the terminal itself, never from LINES and COLUMNS left in the
+  // environment by some earlier size.
+  use_env(FALSE);
+  use_tioctl(TRUE);
   screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     RemoveSignals();
