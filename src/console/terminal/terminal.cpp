@@ -500,9 +500,9 @@ void TerminalBackend::Impl::Settle() {
       std::string out;
       painter->PaintNotice(NoticeText(painter->Cols(), painter->Rows(), utf8), out);
       Write(out);
-      const int rows = painter->Rows();
-      const int cols = painter->Cols();
-      while (!painter->Fits() && rows == painter->Rows() && cols == painter->Cols()) {
+      // Every resize (and a return from suspension) asks for a repaint: the notice again.
+      repaint = false;
+      while (!painter->Fits() && !repaint) {
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalLink.wakeRead, POLLIN, 0}};
         PollOrHangUp(fds, -1);
         ReadInput(false);
