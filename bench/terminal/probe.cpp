@@ -79,7 +79,6 @@ void Keys(Console& con) {
     }
     std::string key = con.PollKey();
     if (key.empty()) continue;
-    if (key == "\0") key += con.ReadKey();
     std::string text = key[0] == '\0' ? "ext " + std::to_string(static_cast<unsigned char>(key[1]))
                                       : "chr " + std::to_string(static_cast<unsigned char>(key[0]));
     PrintAt(con, row, 1, text + "          ");
