@@ -256,5 +256,40 @@ TEST(Painter, WithoutCombinedCodesEachCapabilityIsSentAlone) {
   EXPECT_EQ(Show(out), "\\e[1;1H\\e[1m\\e[33m\\e[44mA");
 }
 
+TEST(Painter, AFullRepaintClearsInTheColoursOfTheCommonestBlank) {
+  // Blanks in yellow on blue, "Hi" in grey on black at (3, 5).
+  TextBuffer grid = Blank(0x1E);
+  Put(grid, 3, 5, "Hi", 0x07);
+  struct Case {
+    const char* name;
+    bool bce;
+    int colours, rows, cols;
+    std::string start;   // up to the clear
+    std::size_t glyphs;  // cells written after it
+  } cases[] = {
+      {"bce: only the text", true, 256, 25, 80, "\\e(B\\e[m\\e[93;44m\\e[H\\e[2J", 2},
+      {"no bce", false, 256, 25, 80, "\\e(B\\e[m\\e[H\\e[2J", 2000},
+      {"a larger terminal: its margins keep the terminal's colours", true, 256, 30, 100,
+       "\\e(B\\e[m\\e[H\\e[2J", 2000},
+      {"8 colours: the bright blank is bold, which a clear does not give", true, 8, 25, 80,
+       "\\e(B\\e[m\\e[H\\e[2J", 2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TermStrings strings = Xterm(c.colours);
+    strings.backgroundErase = c.bce;
+    Painter painter(strings, Utf8Glyphs());
+    painter.Resize(c.rows, c.cols);
+    std::string out;
+    painter.Paint(grid, kHidden, out);
+    const std::string shown = Show(out);
+    EXPECT_EQ(shown.substr(0, c.start.size()), c.start);
+    EXPECT_EQ(Glyphs(out).size(), c.glyphs);
+    if (c.bce && c.glyphs == 2) {
+      EXPECT_EQ(shown.substr(c.start.size()), "\\e[3;5H\\e[37;40mHi\\e[?25l");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace myolex

@@ -189,9 +189,36 @@ void Painter::MoveTo(int row, int col, const TextBuffer& grid, std::string& out)
   col_ = col;
 }
 
+// The attribute of the grid's most common blank, when the terminal can clear the screen in it:
+// it clears in the pen's colours (bce), the grid covers the whole terminal (no margin takes
+// the colour) and the pen has no bold, blink or reverse (a cleared cell takes none). Else -1.
+int Painter::FillAttribute(const TextBuffer& grid) const {
+  if (!strings_.backgroundErase || strings_.colours == 0 || rows_ != kScreenRows ||
+      cols_ != kScreenCols) {
+    return -1;
+  }
+  int count[256] = {};
+  for (const Cell& cell : grid) {
+    if (cell.ch == ' ') ++count[cell.attr];
+  }
+  int best = -1;
+  for (int attr = 0; attr < 256; ++attr) {
+    const Pen& pen = pens_[attr];
+    if (pen.bold || pen.blink || pen.reverse || pen.back < 0) continue;
+    if (count[attr] > 0 && (best < 0 || count[attr] > count[best])) best = attr;
+  }
+  return best;
+}
+
 void Painter::Paint(const TextBuffer& grid, const CursorShape& cursor, std::string& out) {
   if (!frontValid_) {
     ResetPen(out);
+    // Cleared in the colours of the most common blank, the screen already shows those blanks.
+    if (const int fill = FillAttribute(grid); fill >= 0) {
+      SetPen(pens_[fill], out);
+      front_.fill(Cell{' ', static_cast<std::uint8_t>(fill)});
+      frontValid_ = true;
+    }
     out += strings_.clear;
     row_ = 0;
     col_ = 0;

@@ -32,6 +32,7 @@ struct TermStrings {
   int colours = 0;               // colours shown: 0 none, 8, or 16 and more
   bool ansiAttributes = false;   // attributes and colours are the standard SGR codes
   bool lastCellScrolls = false;  // writing the bottom-right cell scrolls the screen
+  bool backgroundErase = false;  // clearing fills the screen with the current background (bce)
 };
 
 // How one attribute byte shows on the terminal: colours in terminal order (-1 the terminal's
@@ -56,8 +57,9 @@ Pen PenFor(std::uint8_t attr, int colours, bool canBlink);
 
 // The painter keeps a copy of what the terminal shows, its attributes and cursor, across
 // frames. Invariants: when frontValid_ is false the next Paint clears the terminal and draws
-// every cell; row_ < 0 means the terminal's cursor position is unknown; pen_ is the terminal's
-// current pen whenever penKnown_.
+// every cell (but the blanks the clear already shows, where it clears in their colours); row_ < 0
+// means the terminal's cursor position is unknown; pen_ is the terminal's current pen whenever
+// penKnown_.
 class Painter {
  public:
   Painter(TermStrings strings, GlyphTable glyphs);
@@ -89,6 +91,7 @@ class Painter {
   void SetLineSet(bool on, std::string& out);
   void SetCursorVisible(bool visible, std::string& out);
   void ResetPen(std::string& out);
+  int FillAttribute(const TextBuffer& grid) const;
 
   TermStrings strings_;
   GlyphTable glyphs_;

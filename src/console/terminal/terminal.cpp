@@ -403,6 +403,7 @@ TermStrings TerminalBackend::Impl::Strings() const {
                                        Expand(Cap("setab"), 1) == "\x1b[41m" &&
                                        (colours < 16 || Expand(Cap("setaf"), 9) == "\x1b[91m")));
   s.lastCellScrolls = tigetflag("am") == 1 && tigetflag("xenl") != 1;
+  s.backgroundErase = tigetflag("bce") == 1;
   return s;
 }
 
