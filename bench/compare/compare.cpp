@@ -203,6 +203,13 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 10;
   const std::vector<Contender> cs = Contenders();
+  for (const Contender& c : cs) {
+    if (access(c.options.program.c_str(), X_OK) != 0) {
+      std::fprintf(stderr, "%s is missing: apt-get install dialog whiptail\n",
+                   c.options.program.c_str());
+      return 2;
+    }
+  }
 
   // (1) Open, show and close, run after run, the contenders taking turns.
   std::vector<std::vector<Run>> all(cs.size());
