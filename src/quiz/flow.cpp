@@ -102,12 +102,16 @@ void Quiz::TestStart() {
 }
 
 void Quiz::EmptyMissedMemory() {
-  for (auto& s : st.MissedNumbers) s.clear();
-  for (auto& s : st.MissedAnswers) s.clear();
+  // The next test's serials start after the current one, in a memory of the first size again.
+  st.MissedBase = st.AskedSerial;
+  for (auto* memory : {&st.MissedNumbers, &st.MissedAnswers}) {
+    memory->assign(kMissedMemorySize + 1, std::string());
+    memory->shrink_to_fit();
+  }
 }
 
 void Quiz::ReserveSerial(std::int64_t serial) {
-  const auto needed = static_cast<std::size_t>(serial) + 1;
+  const auto needed = st.Slot(serial) + 1;
   if (st.MissedNumbers.size() < needed) {
     // Grow by half again, so that a long run costs few reallocations.
     const std::size_t size = std::max(needed, st.MissedNumbers.size() * 3 / 2);

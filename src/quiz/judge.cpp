@@ -22,15 +22,15 @@ const std::array<std::string_view, 10> ConsolationTexts = {
 void Quiz::CheckMissed() {
   ReserveSerial(st.AskedSerial);
   const std::string& qnum = st.Record.QNUM;
-  for (std::int64_t i = 1; i <= st.AskedSerial; ++i) {
-    const auto at = static_cast<std::size_t>(i);
-    if (st.MissedNumbers[at] == qnum && !st.LastAnswerCorrect) {
+  // Serials before the current test have empty entries: the search starts after them.
+  for (std::int64_t i = st.MissedBase + 1; i <= st.AskedSerial; ++i) {
+    if (st.MissedNumberAt(i) == qnum && !st.LastAnswerCorrect) {
       st.RepeatPending = true;
-      const std::string& earlier = st.MissedAnswers[at];
+      const std::string& earlier = st.MissedAnswerAt(i);
       st.EarlierAnswer = earlier.empty() ? std::string() : earlier.substr(earlier.size() - 1);
     }
   }
-  st.MissedNumbers[static_cast<std::size_t>(st.AskedSerial)] = qnum;
+  st.MissedNumberAt(st.AskedSerial) = qnum;
 }
 
 void Quiz::RepeatNotice() {
@@ -99,12 +99,12 @@ void Quiz::ScoreStep(char answered) {
   console.SetColours(p.PaletteBrightWhite, p.PaletteBlack);
   PromptKey();
   if (answered != 0) {
-    const auto at = static_cast<std::size_t>(st.AskedSerial);
+    const std::int64_t at = st.AskedSerial;
     if (st.LastAnswerCorrect) {
-      st.MissedNumbers[at].clear();
-      st.MissedAnswers[at].clear();
+      st.MissedNumberAt(at).clear();
+      st.MissedAnswerAt(at).clear();
     } else {
-      st.MissedAnswers[at] = st.MissedNumbers[at] + answered;
+      st.MissedAnswerAt(at) = st.MissedNumberAt(at) + answered;
     }
   }
   windows.CloseWindow(1);

@@ -42,14 +42,16 @@ std::string SpeedClassOf(int cpuCode);
 extern const std::array<std::string_view, 10> PraiseTexts;
 extern const std::array<std::string_view, 10> ConsolationTexts;
 
-// Size of the missed-question memory at the start of a run; it grows past this when a run
-// retrieves more questions (entries are indexed 1..size-1 by AskedSerial, entry 0 unused).
+// Size of the missed-question memory at a test start; it grows past this when a test retrieves
+// more questions. Entry k holds serial MissedBase + k (entry 0 unused).
 inline constexpr int kMissedMemorySize = 2000;
 
 // Everything the quiz keeps for the whole run. Numbers start at 0, texts empty, flags false.
 // Invariants: MissedNumbers and MissedAnswers have the same size, always greater than
-// AskedSerial; MissingSeen has one entry per number of RangeLow..RangeHigh once a test has
-// started, and MissingCount counts its true entries.
+// AskedSerial - MissedBase; every serial up to MissedBase has an empty entry (the memory is
+// emptied at each test start, so only the current test's serials are kept); MissingSeen has one
+// entry per number of RangeLow..RangeHigh once a test has started, and MissingCount counts its true
+// entries.
 struct QuizState {
   int QuestionCount = 0;
   int RangeLow = 0;
@@ -60,6 +62,20 @@ struct QuizState {
   std::int64_t AskedSerial = 0;
   std::vector<std::string> MissedNumbers = std::vector<std::string>(kMissedMemorySize + 1);
   std::vector<std::string> MissedAnswers = std::vector<std::string>(kMissedMemorySize + 1);
+  std::int64_t MissedBase = 0;  // the last serial before the current test
+  // The memory's entries of a serial of the current test (MissedBase < serial).
+  std::string& MissedNumberAt(std::int64_t serial) { return MissedNumbers[Slot(serial)]; }
+  std::string& MissedAnswerAt(std::int64_t serial) { return MissedAnswers[Slot(serial)]; }
+  // Reads an entry of any serial: those before the current test are empty.
+  std::string MissedNumberOf(std::int64_t serial) const {
+    return serial > MissedBase ? MissedNumbers[Slot(serial)] : std::string();
+  }
+  std::string MissedAnswerOf(std::int64_t serial) const {
+    return serial > MissedBase ? MissedAnswers[Slot(serial)] : std::string();
+  }
+  std::size_t Slot(std::int64_t serial) const {
+    return static_cast<std::size_t>(serial - MissedBase);
+  }
   bool RepeatPending = false;
   bool LastAnswerCorrect = false;
   bool SkippedLast = false;

@@ -44,8 +44,8 @@ LoopExit Quiz::QuestionLoop() {
           // Skip: not counted, forgotten; the next question overwrites this one in place.
           st.QuestionsAsked -= 1;
           st.SkippedLast = true;
-          st.MissedNumbers[static_cast<std::size_t>(st.AskedSerial)].clear();
-          st.MissedAnswers[static_cast<std::size_t>(st.AskedSerial)].clear();
+          st.MissedNumberAt(st.AskedSerial).clear();
+          st.MissedAnswerAt(st.AskedSerial).clear();
           break;
         }
         if (answer == "\x1B") return LoopExit::MainMenu;

@@ -161,9 +161,9 @@ TEST(Flow, EachTestStartEmptiesTheMissedQuestionMemory) {
   EXPECT_FALSE(rig.quiz.st.LastAnswerCorrect) << "the last judged answer was wrong";
   EXPECT_EQ(rig.Text(9, 15, 64), std::string(50, ' ')) << "asked without a repeat notice";
   EXPECT_EQ(rig.Text(23, 25, 53), "Which is the Correct Answer ?");
-  EXPECT_EQ(rig.quiz.st.MissedNumbers[1], "");
-  EXPECT_EQ(rig.quiz.st.MissedAnswers[1], "");
-  EXPECT_EQ(rig.quiz.st.MissedNumbers[3], "#1   ");
+  EXPECT_EQ(rig.quiz.st.MissedNumberOf(1), "");
+  EXPECT_EQ(rig.quiz.st.MissedAnswerOf(1), "");
+  EXPECT_EQ(rig.quiz.st.MissedNumberOf(3), "#1   ");
 }
 
 TEST(ChooseArea, ButtonsSetTheRangesAndTheThirdFollowsTheCount) {

@@ -64,14 +64,14 @@ TEST(Judge, WrongAnswerIsRememberedWithItsDigitOnceTheScoreIsRead) {
   rig.StartTest(1, 1);
   rig.Keys({"4"});
   EXPECT_TRUE(rig.LoopUntilScriptEnds());
-  EXPECT_EQ(rig.quiz.st.MissedNumbers[1], "#1   ");
-  EXPECT_EQ(rig.quiz.st.MissedAnswers[1], "");
+  EXPECT_EQ(rig.quiz.st.MissedNumberOf(1), "#1   ");
+  EXPECT_EQ(rig.quiz.st.MissedAnswerOf(1), "");
 
   QuizRig next({MakeQuestion(1, 3), MakeQuestion(2, 1)});
   next.StartTest(1, 2);
   next.Keys({"4", " "});
   EXPECT_TRUE(next.LoopUntilScriptEnds());
-  EXPECT_EQ(next.quiz.st.MissedAnswers[1], next.quiz.st.MissedNumbers[1] + "4");
+  EXPECT_EQ(next.quiz.st.MissedAnswerOf(1), next.quiz.st.MissedNumberOf(1) + "4");
   EXPECT_EQ(next.quiz.st.AskedSerial, 2);
 }
 
@@ -192,7 +192,7 @@ TEST(MissedMemory, GrowsPastTwoThousandQuestions) {
   rig.quiz.st.AskedSerial = kMissedMemorySize + 5;
   rig.Keys(Wrong("1"));
   EXPECT_TRUE(rig.LoopUntilScriptEnds());
-  EXPECT_EQ(rig.quiz.st.MissedAnswers[kMissedMemorySize + 6], "#1   1");
+  EXPECT_EQ(rig.quiz.st.MissedAnswerOf(kMissedMemorySize + 6), "#1   1");
   EXPECT_EQ(rig.Text(10, 15, 60), "Your earlier response to this question was: 1 ");
 }
 

@@ -29,7 +29,7 @@ TEST(EmptyTable, TheScoreSaysThereAreNoQuestionsAndTheUserCanLeave) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 0);
   }
-  EXPECT_EQ(leaving.quiz.st.MissedNumbers[0], "") << "no memory entry was touched";
+  EXPECT_EQ(leaving.quiz.st.MissedNumberOf(0), "") << "no memory entry was touched";
 }
 
 TEST(EmptyArea, TheUserIsToldAndChoosesAgain) {

@@ -119,8 +119,8 @@ TEST(QuestionTurn, SkipDrawsTheNextWithoutCountingOrClearing) {
   EXPECT_EQ(rig.quiz.st.QuestionsAsked, 1);
   EXPECT_EQ(rig.quiz.st.AskedSerial, 2);
   EXPECT_TRUE(rig.quiz.st.SkippedLast);
-  EXPECT_EQ(rig.quiz.st.MissedNumbers[1], "") << "the skipped question is forgotten";
-  EXPECT_EQ(rig.quiz.st.MissedNumbers[2], rig.quiz.st.Record.QNUM);
+  EXPECT_EQ(rig.quiz.st.MissedNumberOf(1), "") << "the skipped question is forgotten";
+  EXPECT_EQ(rig.quiz.st.MissedNumberOf(2), rig.quiz.st.Record.QNUM);
   EXPECT_EQ(rig.Attrs(2, 2), AttrRows("0F", 1)) << "row 2 still blank from the loop top's clear";
 }
 
