@@ -42,9 +42,9 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
 
-// Decodes one UTF-8 sequence at text[i]; advances i past it. Returns nothing when malformed
-// (i then moves past the longest valid start of a sequence, at least one byte).
-std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& i) {
+// One UTF-8 sequence at text[i]; advances i past it, or past the longest valid start of a
+// sequence (at least one byte) when it is malformed.
+std::optional<char32_t> DecodeUtf8Advancing(std::string_view text, std::size_t& i) {
   const auto lead = static_cast<unsigned char>(text[i++]);
   if (lead < 0x80) return lead;
   int extra = 0;
@@ -78,6 +78,12 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& i) {
 
 }  // namespace
 
+Utf8Step DecodeUtf8(std::string_view text, std::size_t i) {
+  std::size_t next = i;
+  const auto code = DecodeUtf8Advancing(text, next);
+  return {code, next - i};
+}
+
 char32_t Cp437ToUnicode(std::uint8_t c) {
   return kGlyphs[c];
 }
@@ -96,7 +102,7 @@ std::string Utf8ToCp437(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t i = 0;
   while (i < utf8.size()) {
-    const auto u = DecodeUtf8(utf8, i);
+    const auto u = DecodeUtf8Advancing(utf8, i);
     const auto c = u ? UnicodeToCp437(*u) : std::nullopt;
     out.push_back(c ? static_cast<char>(*c) : '?');
   }

@@ -1,6 +1,7 @@
 // Code page 437 and Unicode.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,14 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t u);
 std::string Utf8ToCp437(std::string_view utf8);
 // CP437 text to UTF-8, every byte as its glyph.
 std::string Cp437ToUtf8(std::string_view cp437);
+// One step of UTF-8 decoding at text[i] (i < text.size()): the code point, or nothing when the
+// bytes there are malformed (overlong forms, surrogates and values past U+10FFFF included);
+// length is the bytes taken: the sequence, or the longest valid start of one (at least 1).
+struct Utf8Step {
+  std::optional<char32_t> code;
+  std::size_t length = 1;
+};
+Utf8Step DecodeUtf8(std::string_view text, std::size_t i);
 // Appends the UTF-8 form of code point u.
 void AppendUtf8(std::string& out, char32_t u);
 

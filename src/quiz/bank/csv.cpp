@@ -33,33 +33,6 @@ void Advance(std::string_view text, std::size_t i, CsvPosition& pos) {
   }
 }
 
-// The code point at text[i] and its length in bytes, or nothing for malformed UTF-8
-// (overlong forms, surrogates and values past U+10FFFF included).
-std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view text, std::size_t i) {
-  const unsigned char c = static_cast<unsigned char>(text[i]);
-  if (c < 0x80) return std::make_pair(static_cast<char32_t>(c), std::size_t{1});
-  std::size_t len = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if ((c & 0xE0) == 0xC0) {
-    len = 2, cp = c & 0x1F, min = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    len = 3, cp = c & 0x0F, min = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    len = 4, cp = c & 0x07, min = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (i + len > text.size()) return std::nullopt;
-  for (std::size_t k = 1; k < len; ++k) {
-    const unsigned char d = static_cast<unsigned char>(text[i + k]);
-    if (!IsContinuation(d)) return std::nullopt;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  return std::make_pair(cp, len);
-}
-
 std::string CodePointText(char32_t cp) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
@@ -198,14 +171,15 @@ std::vector<RowFault> CheckRow(const StoredRow& row) {
     const int width = kColumnWidths[static_cast<std::size_t>(c)];
     int chars = 0;
     for (std::size_t i = 0; i < text.size();) {
-      const auto decoded = DecodeUtf8(text, i);
-      if (!decoded) {
+      const Utf8Step step = DecodeUtf8(text, i);
+      if (!step.code) {
         faults.push_back({c, i, "malformed UTF-8 in " + Name(c)});
-        ++i;
+        i += step.length;
         ++chars;
         continue;
       }
-      const auto [cp, len] = *decoded;
+      const char32_t cp = *step.code;
+      const std::size_t len = step.length;
       if (cp == '\r' || cp == '\n') {
         faults.push_back({c, i, "a line break inside " + Name(c)});
       } else if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) {

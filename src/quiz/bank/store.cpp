@@ -98,33 +98,6 @@ void CheckFile(const std::string& path) {
   }
 }
 
-// The length of the well-formed UTF-8 character at text[i] and its code point, or 0.
-std::size_t Utf8Length(std::string_view text, std::size_t i, char32_t& cp) {
-  const auto c = static_cast<unsigned char>(text[i]);
-  std::size_t len = 0;
-  char32_t min = 0;
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  } else if ((c & 0xE0) == 0xC0) {
-    len = 2, cp = c & 0x1F, min = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    len = 3, cp = c & 0x0F, min = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    len = 4, cp = c & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + len > text.size()) return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto d = static_cast<unsigned char>(text[i + k]);
-    if ((d & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
-
 }  // namespace
 
 std::string VisibleText(std::string_view text) {
@@ -132,14 +105,17 @@ std::string VisibleText(std::string_view text) {
   out.reserve(text.size());
   char buf[16];
   for (std::size_t i = 0; i < text.size();) {
-    char32_t cp = 0;
-    const std::size_t len = Utf8Length(text, i, cp);
-    if (len == 0) {
-      std::snprintf(buf, sizeof buf, "<%02X>", static_cast<unsigned char>(text[i]));
-      out += buf;
-      ++i;
+    const Utf8Step step = DecodeUtf8(text, i);
+    const std::size_t len = step.length;
+    if (!step.code) {
+      for (std::size_t k = 0; k < len; ++k) {
+        std::snprintf(buf, sizeof buf, "<%02X>", static_cast<unsigned char>(text[i + k]));
+        out += buf;
+      }
+      i += len;
       continue;
     }
+    const char32_t cp = *step.code;
     if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) {
       std::snprintf(buf, sizeof buf, "<U+%04X>", static_cast<unsigned>(cp));
       out += buf;
