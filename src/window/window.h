@@ -158,6 +158,8 @@ class WindowSystem {
   void RestoreUnder(int w);
   void SaveImage(int w);
   void RestoreImage(int w);
+  void SaveOuter(int w, ScreenBox& slot);
+  void RestoreOuter(int w, const ScreenBox& slot);
 
   Console& console_;
   Mouse& mouse_;

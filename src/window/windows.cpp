@@ -216,36 +216,34 @@ int WindowSystem::WindowWidth(int handle) const {
   return WindowTable[handle].right - WindowTable[handle].left + 1;
 }
 
-// Saves the screen under window w's outer rectangle into its under slot.
+// Saves window w's outer rectangle (frame included) into slot; nothing when w is free.
+void WindowSystem::SaveOuter(int w, ScreenBox& slot) {
+  const WindowRecord& r = WindowTable[w];
+  if (r.handle == -1) return;
+  PointerHidden hidden(mouse_);
+  SaveBox(console_, r.top - 1, r.left - 1, r.bottom + 1, r.right + 1, slot);
+}
+
+// Lays slot back over window w's outer rectangle; nothing when w is free.
+void WindowSystem::RestoreOuter(int w, const ScreenBox& slot) {
+  const WindowRecord& r = WindowTable[w];
+  if (r.handle == -1) return;
+  PointerHidden hidden(mouse_);
+  RestoreBox(console_, r.top - 1, r.left - 1, slot);
+}
+
+// The screen under window w, and w's own cells while it is lifted off.
 void WindowSystem::SaveUnder(int w) {
-  const WindowRecord& r = WindowTable[w];
-  if (r.handle == -1) return;
-  PointerHidden hidden(mouse_);
-  SaveBox(console_, r.top - 1, r.left - 1, r.bottom + 1, r.right + 1, underSlot_[w]);
+  SaveOuter(w, underSlot_[w]);
 }
-
-// Writes window w's under slot back over its outer rectangle.
 void WindowSystem::RestoreUnder(int w) {
-  const WindowRecord& r = WindowTable[w];
-  if (r.handle == -1) return;
-  PointerHidden hidden(mouse_);
-  RestoreBox(console_, r.top - 1, r.left - 1, underSlot_[w]);
+  RestoreOuter(w, underSlot_[w]);
 }
-
-// Saves window w's own outer rectangle into its image slot.
 void WindowSystem::SaveImage(int w) {
-  const WindowRecord& r = WindowTable[w];
-  if (r.handle == -1) return;
-  PointerHidden hidden(mouse_);
-  SaveBox(console_, r.top - 1, r.left - 1, r.bottom + 1, r.right + 1, imageSlot_[w]);
+  SaveOuter(w, imageSlot_[w]);
 }
-
-// Lays window w's image slot back over its outer rectangle.
 void WindowSystem::RestoreImage(int w) {
-  const WindowRecord& r = WindowTable[w];
-  if (r.handle == -1) return;
-  PointerHidden hidden(mouse_);
-  RestoreBox(console_, r.top - 1, r.left - 1, imageSlot_[w]);
+  RestoreOuter(w, imageSlot_[w]);
 }
 
 // Darkens the two strips right of and below the active window, saving what they covered. The
