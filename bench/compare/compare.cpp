@@ -292,18 +292,6 @@ int main(int argc, char** argv) {
   Row("key to screen, worst ms", kmax, "%.2f");
   Row("peak resident memory, KB (VmHWM)", peak, "%.0f");
 
-  // The same dialog program with the C++ run-time linked in statically.
-  {
-    Options o = cs[0].options;
-    o.program = MYOLEX_BENCH_YESNO_STATIC;
-    Terminal t(o);
-    if (Check(t.WaitUntil([&] { return Shown(t); }, "the dialog"))) {
-      t.WaitForQuiet(Millis{300});
-      std::printf("%-44s %10ld   (-static-libstdc++ -static-libgcc)\n",
-                  "peak resident memory, KB, myolex static C++", StatusKb(t.pid(), "VmHWM"));
-    }
-  }
-
   std::printf("\nthe quiz itself (myolex on the bundled bank):\n");
   const Idle& m = idle[cs.size()];
   const Idle& q = idle[cs.size() + 1];
