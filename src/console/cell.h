@@ -22,7 +22,9 @@ static_assert(sizeof(Cell) == 2, "a cell is two bytes, character then attribute"
 using TextBuffer = std::array<Cell, kScreenRows * kScreenCols>;
 
 // Index of the 1-based cell (row, col) in a TextBuffer.
-constexpr int CellIndex(int row, int col) { return (row - 1) * kScreenCols + (col - 1); }
+constexpr int CellIndex(int row, int col) {
+  return (row - 1) * kScreenCols + (col - 1);
+}
 
 // Attribute byte of colour numbers fore (0-31, 16-31 blinking) on back (0-15, low three bits used).
 constexpr std::uint8_t MakeAttribute(int fore, int back) {

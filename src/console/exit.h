@@ -15,7 +15,8 @@ struct ProgramEnd {
 // error and exits with status.
 class FatalError : public std::runtime_error {
  public:
-  FatalError(const std::string& message, int status) : std::runtime_error(message), status_(status) {}
+  FatalError(const std::string& message, int status)
+      : std::runtime_error(message), status_(status) {}
   int status() const { return status_; }
 
  private:
