@@ -13,6 +13,8 @@ namespace {
 
 constexpr Nanos kSecond = 1'000'000'000;
 constexpr Nanos kHundredth = 10'000'000;
+// How long a poll sleeps when the screen is idle and shows no clock (input wakes it).
+constexpr Nanos kIdleWithoutClock = 60 * kSecond;
 // BIOS clock ticks a second.
 constexpr long double kTicksPerSecond = 18.2065L;
 
@@ -160,32 +162,40 @@ std::string Console::NextKey() {
   return backend_.TakeKey();
 }
 
-void Console::Pace(Nanos& last, long& seen) {
+void Console::Pace(PollMark& mark) {
   const Nanos now = backend_.Monotonic();
   Nanos deadline = now;
-  if (seen == changes_) {
-    // Nothing changed on screen since this kind's previous poll: sleep until the time text
-    // can next change, at the next half second of the wall clock.
+  if (mark.changes == changes_ && mark.timeReads == timeReads_) {
+    // Nothing changed on screen and nothing asked the time since this kind's previous poll:
+    // no clock is running, so only input can change the screen; wake once a minute anyway.
+    deadline = now + kIdleWithoutClock;
+  } else if (mark.changes == changes_) {
+    // Nothing changed on screen, but a clock is shown: sleep until the time text can next
+    // change, at the next half second of the wall clock.
     const LocalTime t = backend_.WallClock();
     const int untilHalf = t.hundredths < 50 ? 50 - t.hundredths : 150 - t.hundredths;
     deadline = now + untilHalf * kHundredth;
-  } else if (now - last < kFrameNanos) {
-    deadline = last + kFrameNanos;
+  } else if (now - mark.at < kFrameNanos) {
+    deadline = mark.at + kFrameNanos;
   }
   if (deadline > now) backend_.WaitForInput(deadline);
-  last = backend_.Monotonic();
-  seen = changes_;
+  MarkPoll(mark);
+}
+
+void Console::MarkPoll(PollMark& mark) {
+  mark.at = backend_.Monotonic();
+  mark.changes = changes_;
+  mark.timeReads = timeReads_;
 }
 
 std::string Console::PollKey() {
   Present();
   std::string key = NextKey();
   if (key.empty()) {
-    Pace(lastKeyPoll_, keyPollChanges_);
+    Pace(keyPoll_);
     return NextKey();
   }
-  lastKeyPoll_ = backend_.Monotonic();
-  keyPollChanges_ = changes_;
+  MarkPoll(keyPoll_);
   return key;
 }
 
@@ -222,11 +232,10 @@ MouseReport Console::PollMouse() {
   Present();
   MouseReport report = backend_.TakeMouse();
   if (report == lastMouse_) {
-    Pace(lastMousePoll_, mousePollChanges_);
+    Pace(mousePoll_);
     report = backend_.TakeMouse();
   } else {
-    lastMousePoll_ = backend_.Monotonic();
-    mousePollChanges_ = changes_;
+    MarkPoll(mousePoll_);
   }
   lastMouse_ = report;
   return report;
@@ -240,6 +249,7 @@ std::string Console::DateText() {
 }
 
 std::string Console::TimeText() {
+  ++timeReads_;
   const LocalTime t = backend_.WallClock();
   int seconds = (t.hour * 60 + t.minute) * 60 + t.second + (t.hundredths >= 50 ? 1 : 0);
   seconds %= 86'400;
@@ -248,6 +258,7 @@ std::string Console::TimeText() {
 }
 
 double Console::SecondsSinceMidnight() {
+  ++timeReads_;
   const LocalTime t = backend_.WallClock();
   return (t.hour * 60 + t.minute) * 60 + t.second + t.hundredths / 100.0;
 }
@@ -263,6 +274,7 @@ double Console::NextRandom() {
 std::uint8_t Console::ReadLowMemory(int address) {
   switch (address) {
     case 1132: {
+      ++timeReads_;
       const long double ticks = static_cast<long double>(backend_.Monotonic()) * kTicksPerSecond /
                                 static_cast<long double>(kSecond);
       return static_cast<std::uint8_t>(static_cast<std::uint64_t>(ticks) & 0xFF);

@@ -61,6 +61,9 @@ class Console {
   int ScrollBottom() const { return scrollBottom_; }
 
   // "" when no key waits; else one character, or "\0" and the scan code for an extended key.
+  // A poll that finds no key first waits for input: to the end of the frame while the screen
+  // changes; while it does not, to the next half second when the time was read since the
+  // previous poll (a clock is shown), else up to a minute.
   std::string PollKey();
   // Waits for a key and returns one character (an extended key: "\0", then its scan code).
   std::string ReadKey();
@@ -90,9 +93,17 @@ class Console {
   void PutChar(std::uint8_t ch);
   void LineEnd();
   void ScrollRegionUp();
-  // Waits before a poll that found no input, as the pacing rules say; last is that kind's
-  // previous poll time and seen the change count at that poll (both updated).
-  void Pace(Nanos& last, long& seen);
+  // What a kind of poll (keys, mouse) saw at its previous poll.
+  struct PollMark {
+    Nanos at = 0;         // the monotonic time of that poll
+    long changes = -1;    // changes_ then
+    long timeReads = -1;  // timeReads_ then
+  };
+  // Waits before a poll that found no input, as the pacing rules say; mark is that kind's
+  // previous poll (updated).
+  void Pace(PollMark& mark);
+  // Records that this poll was made now.
+  void MarkPoll(PollMark& mark);
   // The next whole key string: the rest of a half-read key, then keys queued during waits,
   // then the device's; "" when none.
   std::string NextKey();
@@ -113,12 +124,11 @@ class Console {
   std::string pendingKey_;              // the rest of a key ReadKey half read, or a whole key
   std::deque<std::string> queuedKeys_;  // keys that arrived during timed waits
   CursorShape presentedCursor_{};
-  long changes_ = 0;  // presents that changed the screen
-  long keyPollChanges_ = -1;
-  long mousePollChanges_ = -1;
+  long changes_ = 0;    // presents that changed the screen
+  long timeReads_ = 0;  // reads of the time of day (a clock on the screen asks for it)
+  PollMark keyPoll_;
+  PollMark mousePoll_;
   MouseReport lastMouse_{};
-  Nanos lastKeyPoll_ = 0;
-  Nanos lastMousePoll_ = 0;
   std::mt19937_64 random_{0};
 };
 

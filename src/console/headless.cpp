@@ -1,6 +1,7 @@
 // The scripted console device for tests.
 #include "console/headless.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -65,7 +66,8 @@ void HeadlessBackend::WaitForInput(Nanos deadline) {
     return;
   }
   if (deadline == kForever || now_ - idleSince_ > kIdleLimit) throw ScriptExhausted();
-  if (deadline > now_) now_ = deadline;
+  // A long wait on an empty script ends just past the limit, where the next wait fails.
+  if (deadline > now_) now_ = std::min(deadline, idleSince_ + kIdleLimit + 1);
 }
 
 std::string HeadlessBackend::TakeKey() {

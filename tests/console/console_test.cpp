@@ -288,10 +288,11 @@ TEST_F(ConsoleTest, WaitUntilWaitsTheFullTimeAndKeepsKeysForLater) {
 }
 
 // Pacing: how often a poll loop presents and how far script time moves.
-TEST_F(ConsoleTest, IdlePollLoopWakesAboutOnceASecond) {
+TEST_F(ConsoleTest, IdlePollLoopWakesAboutOnceASecondWhileItReadsTheTime) {
   const Nanos t0 = device.Monotonic();
   int polls = 0;
   while (device.Monotonic() < t0 + 10 * kSecond) {
+    console.TimeText();  // the time is read, as for a clock, but nothing on screen changes
     EXPECT_EQ(console.PollKey(), "");
     ++polls;
   }
@@ -300,11 +301,25 @@ TEST_F(ConsoleTest, IdlePollLoopWakesAboutOnceASecond) {
   EXPECT_EQ(device.PresentCount(), polls);
 }
 
+TEST_F(ConsoleTest, IdlePollLoopWithoutAClockWakesOnceAMinute) {
+  const Nanos t0 = device.Monotonic();
+  int polls = 0;
+  while (device.Monotonic() < t0 + 600 * kSecond) {
+    EXPECT_EQ(console.PollKey(), "");
+    ++polls;
+  }
+  EXPECT_GE(polls, 10);
+  EXPECT_LE(polls, 12);
+  device.PushKey("k");
+  EXPECT_EQ(console.PollKey(), "k") << "input is taken at once";
+}
+
 TEST_F(ConsoleTest, IdleWaitEndsWhenTheTimeTextChanges) {
   device.SetWallClock({1994, 1, 5, 10, 0, 0, 20});
   console.PollKey();  // the first present shows something new: no idle wait yet
+  console.TimeText();
   const Nanos t0 = device.Monotonic();
-  console.PollKey();  // nothing changed: sleeps until 10:00:00.50
+  console.PollKey();  // nothing changed, a clock is shown: sleeps until 10:00:00.50
   EXPECT_EQ(device.Monotonic() - t0, 300'000'000);
   EXPECT_EQ(console.TimeText(), "10:00:01");
 }
