@@ -27,9 +27,7 @@ std::string WriteSparseBank() {
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
   sqlite3_exec(db,
-               "CREATE TABLE AnatDat (QNUM CHAR(5), QUEST CHAR(255), AN1 CHAR(150), AN2 CHAR(150),"
-               " AN3 CHAR(150), AN4 CHAR(150), AN5 CHAR(150));"
-               "CREATE UNIQUE INDEX Q ON AnatDat (QNUM);"
+               MYOLEX_BANK_TABLE_SQL MYOLEX_BANK_INDEX_SQL
                "INSERT INTO AnatDat VALUES ('#7', 'Seven?', '*a', 'b', 'c', 'd', 'e');"
                "INSERT INTO AnatDat VALUES ('#420', 'Four twenty?', 'a', '*b', 'c', 'd', 'e');"
                "INSERT INTO AnatDat VALUES ('#999', 'Nine nine nine?', 'a', 'b', '*c', 'd', 'e');",

@@ -50,11 +50,8 @@ std::string WriteBank() {
   std::filesystem::remove(path);
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
-  sqlite3_exec(db,
-               "CREATE TABLE AnatDat (QNUM CHAR(5), QUEST CHAR(255), AN1 CHAR(150), AN2 CHAR(150),"
-               " AN3 CHAR(150), AN4 CHAR(150), AN5 CHAR(150));"
-               "CREATE UNIQUE INDEX Q ON AnatDat (QNUM); BEGIN;",
-               nullptr, nullptr, nullptr);
+  sqlite3_exec(db, MYOLEX_BANK_TABLE_SQL MYOLEX_BANK_INDEX_SQL " BEGIN;", nullptr, nullptr,
+               nullptr);
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO AnatDat VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1, &insert,
                      nullptr);

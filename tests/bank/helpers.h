@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "quiz/bank/store.h"
+
 namespace myolex::testing {
 
 namespace fs = std::filesystem;
@@ -71,10 +73,7 @@ inline void Exec(sqlite3* db, const std::string& sql) {
 }
 
 // The standard layout of the question table, and its index.
-inline constexpr const char* kStandardSchema =
-    "CREATE TABLE AnatDat (QNUM CHAR(5), QUEST CHAR(255), AN1 CHAR(150), AN2 CHAR(150), "
-    "AN3 CHAR(150), AN4 CHAR(150), AN5 CHAR(150));"
-    "CREATE UNIQUE INDEX Q ON AnatDat (QNUM);";
+inline constexpr const char* kStandardSchema = kBankSchemaSql;
 
 // Creates the database path from schema and inserts rows (bound values, each row as wide as
 // the table named in insert).

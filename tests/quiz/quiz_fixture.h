@@ -45,12 +45,7 @@ inline std::string WriteDatabase(const std::vector<Question>& questions) {
   std::filesystem::remove(path);
   sqlite3* db = nullptr;
   EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(db,
-                         "CREATE TABLE AnatDat (QNUM CHAR(5), QUEST CHAR(255), AN1 CHAR(150), "
-                         "AN2 CHAR(150), AN3 CHAR(150), AN4 CHAR(150), AN5 CHAR(150));"
-                         "CREATE UNIQUE INDEX Q ON AnatDat (QNUM);",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, kBankSchemaSql, nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_stmt* insert = nullptr;
   EXPECT_EQ(sqlite3_prepare_v2(db, "INSERT INTO AnatDat VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1,
                                &insert, nullptr),

@@ -110,11 +110,9 @@ bool WriteDatabase(const std::string& path, const std::vector<StoredRow>& rows,
   };
   if (rc != SQLITE_OK) return fail();
   // No journal: the file is new and only renamed into place once complete.
-  rc = sqlite3_exec(db,
-                    "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN;"
-                    "CREATE TABLE AnatDat (QNUM CHAR(5), QUEST CHAR(255), AN1 CHAR(150), "
-                    "AN2 CHAR(150), AN3 CHAR(150), AN4 CHAR(150), AN5 CHAR(150));",
-                    nullptr, nullptr, nullptr);
+  rc = sqlite3_exec(
+      db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN;" MYOLEX_BANK_TABLE_SQL,
+      nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail();
   rc = sqlite3_prepare_v2(db, "INSERT INTO AnatDat VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1,
                           &insert, nullptr);
@@ -130,8 +128,7 @@ bool WriteDatabase(const std::string& path, const std::vector<StoredRow>& rows,
   }
   sqlite3_finalize(insert);
   insert = nullptr;
-  rc = sqlite3_exec(db, "CREATE UNIQUE INDEX Q ON AnatDat (QNUM); COMMIT;", nullptr, nullptr,
-                    nullptr);
+  rc = sqlite3_exec(db, MYOLEX_BANK_INDEX_SQL " COMMIT;", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail();
   rc = sqlite3_close(db);
   db = nullptr;
