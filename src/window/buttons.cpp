@@ -18,9 +18,7 @@ constexpr int kFatalStatus = 3;
 
 // The caption without its trailing blanks.
 std::string_view Caption(const ButtonRecord& b) {
-  const std::string_view c = b.caption;
-  const auto end = c.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : c.substr(0, end + 1);
+  return TrimRight(b.caption);
 }
 
 // True for the kind and state combinations a button may be opened with.

@@ -77,9 +77,7 @@ void WindowSystem::WindowEventLoop(int start_button, int start_edit_field) {
   for (int i = 1; i <= ButtonCount_; ++i) {
     const ButtonRecord& b = ButtonTable[i];
     if (b.window != run.window) continue;
-    const std::string_view c = b.caption;
-    const auto end = c.find_last_not_of(' ');
-    const int len = end == std::string_view::npos ? 0 : static_cast<int>(end) + 1;
+    const int len = static_cast<int>(TrimRight(b.caption).size());
     HitRegion region;
     region.top = region.bottom = static_cast<std::int16_t>(ButtonRow(i));
     region.left = static_cast<std::int16_t>(ButtonCol(i));

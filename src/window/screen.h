@@ -21,6 +21,12 @@ using ScreenBox = std::string;
 // bottom-right, in CP437.
 inline constexpr std::string_view kDefaultFrameSet = "\xDA\xC4\xBF\xB3 \xB3\xC0\xC4\xD9";
 
+// Text without its trailing blanks (titles and captions are stored blank-padded).
+inline std::string_view TrimRight(std::string_view text) {
+  const auto end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
 // A line of at most 80 CP437 characters, built without heap allocation; what does not fit is
 // dropped.
 class ScreenLine {

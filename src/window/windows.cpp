@@ -43,12 +43,6 @@ constexpr const char* kFrameStrings[24] = {
     "=\xB0\xBB\xBA \xBA\xC8\xCD+\xCC\xCD\xB9ST",        // 23: double, all three
 };
 
-// Text without its trailing blanks.
-std::string_view TrimRight(std::string_view text) {
-  const auto end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
-
 // The nearest integer to twice / 2, halves going to the even integer.
 int HalfToEven(int twice) {
   const int down = twice >= 0 ? twice / 2 : -((1 - twice) / 2);  // floor(twice / 2)
