@@ -38,34 +38,36 @@ constexpr HelpLine kPageTwo[] = {
     {10, 3, "incorrect answer, and prompts you to choose another answer."},
 };
 
+// Draws one page (its box down to row boxBottom, the help lines, the key line at row 24) and
+// reads the user's key into LastKey.
+template <std::size_t N>
+void ShowHelpPage(Quiz& quiz, int boxBottom, const HelpLine (&lines)[N], int keysCol,
+                  const char* keys) {
+  const PaletteSlots& p = quiz.st.Palette;
+  quiz.st.InstructionsMode = true;
+  quiz.console.ClearScreen();
+  quiz.DrawBox(1, 1, 80, boxBottom, 2, p.PaletteBrightWhite, p.PaletteBlue);
+  for (const HelpLine& line : lines) quiz.PrintAt(line.row, line.col, line.text);
+  quiz.console.SetColours(p.PaletteYellow, p.PaletteBlack);
+  quiz.PrintAt(24, keysCol, keys);
+  quiz.console.SetColours(p.PaletteBrightWhite, p.PaletteBlack);
+  quiz.PromptKey();
+}
+
 }  // namespace
 
 void Quiz::ShowInstructions() {
-  const PaletteSlots& p = st.Palette;
   for (;;) {
     // Page 1: G goes back to the main menu at once, leaving the page on the screen.
-    st.InstructionsMode = true;
-    console.ClearScreen();
-    DrawBox(1, 1, 80, 22, 2, p.PaletteBrightWhite, p.PaletteBlue);
-    for (const HelpLine& line : kPageOne) PrintAt(line.row, line.col, line.text);
-    console.SetColours(p.PaletteYellow, p.PaletteBlack);
-    PrintAt(24, 15, "(C)ontinue Instructions      (G)o Back To Main Menu");
-    console.SetColours(p.PaletteBrightWhite, p.PaletteBlack);
-    PromptKey();
+    ShowHelpPage(*this, 22, kPageOne, 15, "(C)ontinue Instructions      (G)o Back To Main Menu");
     if (st.LastKey == "G") {
       st.BackToMenu = true;
       return;
     }
 
     // Page 2: R reads page 1 again; every other key clears the screen and returns.
-    st.InstructionsMode = true;
-    console.ClearScreen();
-    DrawBox(1, 1, 80, 23, 2, p.PaletteBrightWhite, p.PaletteBlue);
-    for (const HelpLine& line : kPageTwo) PrintAt(line.row, line.col, line.text);
-    console.SetColours(p.PaletteYellow, p.PaletteBlack);
-    PrintAt(24, 9, "(C)ontinue Program   (R)ead First Page Again  (G)o Back To Main Menu");
-    console.SetColours(p.PaletteBrightWhite, p.PaletteBlack);
-    PromptKey();
+    ShowHelpPage(*this, 23, kPageTwo, 9,
+                 "(C)ontinue Program   (R)ead First Page Again  (G)o Back To Main Menu");
     if (st.LastKey == "R") continue;
     if (st.LastKey == "G") st.BackToMenu = true;
     console.ClearScreen();
