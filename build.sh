@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Sets up, builds and then runs the quiz (./build.sh run) or all the tests (./build.sh test).
+# Each command installs the Debian packages it needs and configures the build for itself every time,
+# so that running one never leaves the build folder set up wrongly for the other.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(build-essential cmake pkg-config libncurses-dev libsqlite3-dev libgtest-dev
-          libgmock-dev libbenchmark-dev libvterm-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
+# What the program needs, and what the tests need on top of it.
+run_packages=(build-essential cmake pkg-config libncurses-dev libsqlite3-dev)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev)
+
+# Installs the missing ones of the given packages (as root), or names the one line that would.
+need() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
   if [[ $(id -u) -eq 0 ]]; then
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
@@ -18,19 +24,22 @@ if ((${#missing[@]})); then
     echo "  sudo apt-get install -y ${missing[*]}" >&2
     exit 1
   fi
-fi
+}
 
 jobs=$(nproc)
 case "${1:-run}" in
   run)
+    need "${run_packages[@]}"
     cmake -S . -B build -DMYOLEX_TESTS=OFF -DMYOLEX_BENCH=OFF >/dev/null
     cmake --build build -j "$jobs" --target myolex question_bank
     cd build && exec ./myolex
     ;;
   test)
-    cmake -S . -B build >/dev/null
+    need "${run_packages[@]}" "${test_packages[@]}"
+    cmake -S . -B build -DMYOLEX_TESTS=ON -DMYOLEX_E2E=ON -DMYOLEX_BENCH=ON >/dev/null
     cmake --build build -j "$jobs"
-    ctest --test-dir build --output-on-failure -j "$jobs"
+    # A build that holds no test is a failure, not a pass.
+    ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
     ;;
   *)
     echo "usage: ./build.sh [run|test]" >&2
