@@ -44,6 +44,7 @@ void Quiz::StartUp() {
   console.SetColours(p.PaletteFlashWhite);
   PrintAt(12, 24, "Checking Database Integrity...");
   console.SetColours(p.PaletteBrightWhite);
+  console.Present();  // the box shows while the table is opened and checked
   store.Open(databasePath, "AnatDat");
 }
 
@@ -91,6 +92,7 @@ void Quiz::TestStart() {
   console.SetColours(p.PaletteFlashWhite);
   PrintAt(12, 27, "Loading Questions..");
   console.SetColours(p.PaletteBrightWhite);
+  console.Present();  // the box shows before the screen is cleared for the first question
   EmptyMissedMemory();
   // The range may have changed: forget which numbers were found missing.
   const int size = st.RangeHigh - st.RangeLow + 1;

@@ -105,7 +105,8 @@ struct QuizState {
 
 // How the quiz loop was left.
 enum class LoopExit {
-  MainMenu,   // Esc at the answer prompt, or Esc on the notice that the area is empty
+  MainMenu,   // Esc at the answer prompt, Esc on the notice that the area is empty, or the
+              // key after the score of an empty table
   AreaEmpty,  // the chosen area holds no question; the user was told so and chooses again
 };
 

@@ -8,10 +8,11 @@ namespace myolex {
 
 LoopExit Quiz::QuestionLoop() {
   for (;;) {
-    // Loop top: only an empty table leaves the store at its end here.
+    // Loop top: only an empty table leaves the store at its end here. The score says so;
+    // Esc there ends the program, any other key leads back to the main menu.
     if (store.EndOfTable()) {
       ScoreStep(0);
-      continue;
+      return LoopExit::MainMenu;
     }
     console.ClearScreen();
     bool judged = false;

@@ -671,6 +671,10 @@ termios Terminal::LineSettings() const {
   return lastLine_.value_or(t);
 }
 
+void Terminal::SetLineSettings(const termios& line) {
+  if (master_ >= 0) ::tcsetattr(master_, TCSANOW, &line);
+}
+
 ::testing::AssertionResult Terminal::TerminalRestored() const {
   std::vector<std::string> wrong;
   if (modes_.alt_screen) wrong.push_back("still in the alternate screen");

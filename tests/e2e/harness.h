@@ -242,6 +242,8 @@ class Terminal {
   const TerminalModes& Modes() const { return modes_; }
   // The pty's line settings as the program left them.
   termios LineSettings() const;
+  // Changes the pty's line settings from outside, as a shell does while the program is stopped.
+  void SetLineSettings(const termios& line);
   // Success when the alternate screen is left, the cursor shown, mouse reporting off and the
   // line back in canonical mode with echo; else a report of what is wrong.
   ::testing::AssertionResult TerminalRestored() const;

@@ -2,6 +2,7 @@
 // colours, and the terminal given back on every way out.
 #include <signal.h>
 
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -245,6 +246,99 @@ TEST(Startup, SignalsGiveTheTerminalBackAndEndWithTheSignal) {
     }
     EXPECT_EQ(t.WaitForExit(), ExitStatus::Signal(c.signal));
     EXPECT_TRUE(t.TerminalRestored());
+  }
+}
+
+}  // namespace
+}  // namespace myolex::e2e
+
+namespace myolex::e2e {
+namespace {
+
+TEST(Startup, BothStatusBoxesReachTheTerminalBeforeTheWorkTheyAnnounce) {
+  // Each box is overwritten before the program next waits: only a send of its own shows it.
+  Terminal t;
+  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout));
+  EXPECT_NE(t.Output().find("Checking Database Integrity..."), std::string::npos);
+  EXPECT_EQ(t.Output().find("Loading Questions.."), std::string::npos);
+  t.Type("c");
+  ASSERT_TRUE(t.WaitForText("Please Choose One of The Following Actions"));
+  t.Type(kEnter);
+  ASSERT_TRUE(t.WaitForTextAt(1, 1, "Question Number: #"));
+  EXPECT_NE(t.Output().find("Loading Questions.."), std::string::npos);
+}
+
+// The state letter of a process ('T' when stopped), from /proc/<pid>/stat.
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t close = all.rfind(')');
+  return close == std::string::npos || close + 2 >= all.size() ? '?' : all[close + 2];
+}
+
+TEST(Startup, AStopBySignalThenAContinueBringsTheProgramsLineModesBack) {
+  Terminal t;
+  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout));
+  ASSERT_TRUE(t.WaitForQuiet());
+  t.SendSignal(SIGSTOP);
+  ASSERT_TRUE(t.WaitUntil([&] { return ProcessState(t.pid()) == 'T'; }, "the program stopped"));
+  // The shell takes the terminal back in its own line mode, then `fg` continues the program.
+  termios line = t.LineSettings();
+  line.c_lflag |= ICANON | ECHO;
+  t.SetLineSettings(line);
+  t.SendSignal(SIGCONT);
+  EXPECT_TRUE(t.WaitUntil([&] { return (t.LineSettings().c_lflag & (ICANON | ECHO)) == 0; },
+                          "the line out of canonical mode, without echo"));
+  // A key reaches the program at once, without Enter.
+  t.Type("r");
+  EXPECT_TRUE(t.WaitForText("(C)ontinue Instructions")) << t.Dump();
+}
+
+// True when the output sets the dim attribute (SGR parameter 2) anywhere.
+bool SetsDim(const std::string& output) {
+  for (std::size_t at = output.find("\x1b["); at != std::string::npos;
+       at = output.find("\x1b[", at + 2)) {
+    const std::size_t end = output.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || output[end] != 'm') continue;
+    const std::string params = ";" + output.substr(at + 2, end - at - 2) + ";";
+    if (params.find(";2;") != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(Startup, ShadowsOnAMonochromeTerminalAreDimOrPlainNeverBold) {
+  // The main menu's active window (rows 13-17, columns 20-65) casts its shadow on row 19,
+  // columns 21-68, and on columns 67-68 of rows 13-18.
+  struct Case {
+    const char* name;
+    const char* term;
+    bool dim;
+  } cases[] = {{"dim from terminfo", "xterm-256color", true},
+               {"no dim: plain", "xterm-mono", false}};
+  std::vector<std::unique_ptr<Terminal>> runs;  // started at once: their start-ups overlap
+  for (const auto& c : cases) {
+    Options o;
+    o.term = c.term;
+    o.env = {"NO_COLOR=1"};
+    runs.push_back(std::make_unique<Terminal>(o));
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    Terminal& t = *runs[i];
+    ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout));
+    ASSERT_TRUE(t.WaitForQuiet());
+    std::string bold;
+    for (int col = 21; col <= 68; ++col) {
+      if (t.Cell(19, col).bold) bold += " 19," + std::to_string(col);
+    }
+    for (int row = 13; row <= 18; ++row) {
+      for (int col = 67; col <= 68; ++col) {
+        if (t.Cell(row, col).bold) bold += " " + std::to_string(row) + "," + std::to_string(col);
+      }
+    }
+    EXPECT_EQ(bold, "") << "bold shadow cells\n" << t.Dump();
+    EXPECT_TRUE(t.Cell(13, 22).bold) << "bright white stays bold";
+    EXPECT_EQ(SetsDim(t.Output()), cases[i].dim);
   }
 }
 

@@ -21,8 +21,9 @@ TEST(EmptyTable, TheScoreSaysThereAreNoQuestionsAndTheUserCanLeave) {
   EXPECT_EQ(rig.quiz.st.QuestionsAsked, 0);
   EXPECT_EQ(rig.quiz.st.AskedSerial, 0);
 
+  // Esc at the score ends the program through the end screen.
   QuizRig leaving({});
-  leaving.Keys({"c", "\r", " ", "\x1B", " "});
+  leaving.Keys({"c", "\r", "\x1B", " "});
   try {
     leaving.quiz.Run();
     ADD_FAILURE() << "the run returned";
@@ -30,6 +31,19 @@ TEST(EmptyTable, TheScoreSaysThereAreNoQuestionsAndTheUserCanLeave) {
     EXPECT_EQ(end.status, 0);
   }
   EXPECT_EQ(leaving.quiz.st.MissedNumberOf(0), "") << "no memory entry was touched";
+}
+
+TEST(EmptyTable, AnyOtherKeyAfterTheScoreLeadsBackToTheMainMenu) {
+  for (const char* key : {" ", "\r", "x"}) {
+    SCOPED_TRACE(key);
+    QuizRig rig({});
+    rig.Keys({"c", "\r", key});
+    EXPECT_THROW(rig.quiz.Run(), ScriptExhausted);
+    const std::string screen = rig.Rows(1, 25);
+    EXPECT_NE(screen.find("Choose one of the Above Selections Please"), std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("SCORE:"), std::string::npos) << screen;
+  }
 }
 
 TEST(EmptyArea, TheUserIsToldAndChoosesAgain) {

@@ -237,11 +237,46 @@ TEST(Painter, PensFollowTheTerminalsColours) {
       {0x70, 0, {-1, -1, false, false, true}},
       {0x17, 0, {-1, -1, false, false, false}},
       {0xF0, 0, {-1, -1, false, true, true}},
+      // Dark grey, a shadow's colour, is dim: bold would brighten what the shadow covers.
+      {0x08, 0, {-1, -1, false, false, false, true}},
+      {0x78, 0, {-1, -1, false, false, true, true}},
+      {0x08, 8, {0, 0, true, false, false, false}},
   };
   for (const PenCase& c : cases) {
-    EXPECT_EQ(PenFor(c.attr, c.colours, true), c.pen) << int(c.attr) << " on " << c.colours;
+    EXPECT_EQ(PenFor(c.attr, c.colours, true, true), c.pen) << int(c.attr) << " on " << c.colours;
   }
-  EXPECT_FALSE(PenFor(0x8E, 16, false).blink);
+  EXPECT_FALSE(PenFor(0x8E, 16, false, true).blink);
+  // A terminal that cannot dim leaves dark grey plain.
+  EXPECT_EQ(PenFor(0x08, 0, true, false), Pen{});
+}
+
+TEST(Painter, AShadowOnAMonochromeTerminalIsDimOrPlainNeverBold) {
+  // "Hi" in bright white, then the shadow's dark grey over it (the pen is plain by then).
+  struct Case {
+    const char* name;
+    bool ansi;
+    std::string dim;
+    std::string shadow;  // the bytes of the second frame
+  } cases[] = {
+      {"combined codes", true, "\x1b[2m", "\\e[3;5H\\e[2mHi"},
+      {"one capability at a time", false, "\x1b[2m", "\\e[3;5H\\e[2mHi"},
+      {"no dim: plain", true, "", "\\e[3;5HHi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TermStrings strings = Xterm(0, c.ansi);
+    strings.dim = c.dim;
+    Painter painter(strings, Utf8Glyphs());
+    painter.Resize(25, 80);
+    TextBuffer grid = Blank();
+    Put(grid, 3, 5, "Hi", 0x0F);
+    std::string out;
+    painter.Paint(grid, kHidden, out);
+    Put(grid, 3, 5, "Hi", 0x08);
+    out.clear();
+    painter.Paint(grid, kHidden, out);
+    EXPECT_EQ(Show(out), c.shadow);
+  }
 }
 
 TEST(Painter, WithoutCombinedCodesEachCapabilityIsSentAlone) {

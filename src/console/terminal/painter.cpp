@@ -49,7 +49,7 @@ std::vector<std::string> WrapText(std::string_view text, int width) {
 
 }  // namespace
 
-Pen PenFor(std::uint8_t attr, int colours, bool canBlink) {
+Pen PenFor(std::uint8_t attr, int colours, bool canBlink, bool canDim) {
   const int fore = attr & 15;
   const int back = (attr >> 4) & 7;
   Pen pen;
@@ -62,7 +62,8 @@ Pen PenFor(std::uint8_t attr, int colours, bool canBlink) {
     pen.back = TerminalColour(back);
     pen.bold = (fore & 8) != 0;
   } else {
-    pen.bold = (fore & 8) != 0;
+    pen.bold = (fore & 8) != 0 && fore != 8;
+    pen.dim = fore == 8 && canDim;
     pen.reverse = back == 7;
   }
   return pen;
@@ -72,8 +73,8 @@ Painter::Painter(TermStrings strings, GlyphTable glyphs)
     : strings_(std::move(strings)), glyphs_(std::move(glyphs)) {
   if (!strings_.foreground || !strings_.background) strings_.colours = 0;
   for (int attr = 0; attr < 256; ++attr) {
-    pens_[attr] =
-        PenFor(static_cast<std::uint8_t>(attr), strings_.colours, !strings_.blink.empty());
+    pens_[attr] = PenFor(static_cast<std::uint8_t>(attr), strings_.colours, !strings_.blink.empty(),
+                         !strings_.dim.empty());
   }
 }
 
@@ -102,14 +103,15 @@ void Painter::ResetPen(std::string& out) {
 void Painter::SetPen(const Pen& pen, std::string& out) {
   if (penKnown_ && pen_ == pen) return;
   const bool reset = !penKnown_ || (pen_.bold && !pen.bold) || (pen_.blink && !pen.blink) ||
-                     (pen_.reverse && !pen.reverse) || (pen.fore < 0 && pen_.fore >= 0) ||
-                     (pen.back < 0 && pen_.back >= 0);
+                     (pen_.reverse && !pen.reverse) || (pen_.dim && !pen.dim) ||
+                     (pen.fore < 0 && pen_.fore >= 0) || (pen.back < 0 && pen_.back >= 0);
   if (strings_.ansiAttributes) {
     SetAnsiPen(pen, reset, out);
     return;
   }
   if (reset) ResetPen(out);
   if (pen.bold && !pen_.bold) out += strings_.bold;
+  if (pen.dim && !pen_.dim) out += strings_.dim;
   if (pen.blink && !pen_.blink) out += strings_.blink;
   if (pen.reverse && !pen_.reverse) out += strings_.reverse;
   if (pen.fore >= 0 && pen.fore != pen_.fore) out += strings_.foreground(pen.fore);
@@ -131,6 +133,7 @@ void Painter::SetAnsiPen(const Pen& pen, bool reset, std::string& out) {
   const Pen from = reset ? Pen{} : pen_;
   if (reset) add("0");
   if (pen.bold && !from.bold) add("1");
+  if (pen.dim && !from.dim) add("2");
   if (pen.blink && !from.blink) add("5");
   if (pen.reverse && !from.reverse) add("7");
   auto colour = [&add](int c, int base, int brightBase, const char* extended) {
@@ -191,7 +194,7 @@ void Painter::MoveTo(int row, int col, const TextBuffer& grid, std::string& out)
 
 // The attribute of the grid's most common blank, when the terminal can clear the screen in it:
 // it clears in the pen's colours (bce), the grid covers the whole terminal (no margin takes
-// the colour) and the pen has no bold, blink or reverse (a cleared cell takes none). Else -1.
+// the colour) and the pen has no bold, dim, blink or reverse (a cleared cell takes none). Else -1.
 int Painter::FillAttribute(const TextBuffer& grid) const {
   if (!strings_.backgroundErase || strings_.colours == 0 || rows_ != kScreenRows ||
       cols_ != kScreenCols) {
@@ -204,7 +207,7 @@ int Painter::FillAttribute(const TextBuffer& grid) const {
   int best = -1;
   for (int attr = 0; attr < 256; ++attr) {
     const Pen& pen = pens_[attr];
-    if (pen.bold || pen.blink || pen.reverse || pen.back < 0) continue;
+    if (pen.bold || pen.dim || pen.blink || pen.reverse || pen.back < 0) continue;
     if (count[attr] > 0 && (best < 0 || count[attr] > count[best])) best = attr;
   }
   return best;

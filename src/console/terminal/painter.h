@@ -19,6 +19,7 @@ struct TermStrings {
   std::string clear;  // clears the screen, cursor to the top left
   std::string sgr0;   // normal attributes (colours included)
   std::string bold;
+  std::string dim;  // half-bright
   std::string blink;
   std::string reverse;
   std::string hideCursor;
@@ -43,6 +44,7 @@ struct Pen {
   bool bold = false;
   bool blink = false;
   bool reverse = false;
+  bool dim = false;
   bool operator==(const Pen&) const = default;
 };
 
@@ -52,8 +54,10 @@ constexpr int TerminalColour(int pc) {
 }
 
 // The pen of a PC attribute on a terminal with `colours` colours (0: none); blink only where
-// the terminal can blink. Without colours intensity is bold and background 7 is reverse.
-Pen PenFor(std::uint8_t attr, int colours, bool canBlink);
+// the terminal can blink. Without colours intensity is bold and background 7 is reverse, but
+// dark grey (intensity on black, a shadow's colour) is dim where the terminal can dim, else
+// plain: bold would brighten what a shadow covers.
+Pen PenFor(std::uint8_t attr, int colours, bool canBlink, bool canDim);
 
 // The painter keeps a copy of what the terminal shows, its attributes and cursor, across
 // frames. Invariants: when frontValid_ is false the next Paint clears the terminal and draws

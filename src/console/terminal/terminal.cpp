@@ -168,7 +168,8 @@ struct TerminalBackend::Impl {
   bool mouse = false;
   int colours = 0;
   std::optional<Painter> painter;
-  std::string mouseOff;  // what the terminal description sends to end mouse reports
+  std::string mouseOn;   // what the terminal description sends to start mouse reports
+  std::string mouseOff;  // and to end them
 
   TextBuffer grid{};
   CursorShape cursor{};
@@ -193,6 +194,7 @@ struct TerminalBackend::Impl {
   void Settle();
   void Resize();
   void Suspend();
+  void TakeBack();
   void ReadInput(bool keep);
   void HandleMouse();
   void Restore();
@@ -248,6 +250,7 @@ TerminalBackend::Impl::Impl() {
   mouse = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0 &&
           (has_mouse() || !Cap("kmous").empty());
   const std::string xm = Cap("XM");
+  mouseOn = xm.empty() ? std::string("\x1b[?1000h") : Expand(xm, 1);
   mouseOff = xm.empty() ? std::string("\x1b[?1000l") : Expand(xm, 0);
   DefineKeys();
 
@@ -368,6 +371,7 @@ TermStrings TerminalBackend::Impl::Strings() const {
   s.clear = Plain("clear");
   s.sgr0 = Plain("sgr0");
   s.bold = Plain("bold");
+  s.dim = Plain("dim");
   s.blink = Plain("blink");
   s.reverse = Plain("rev");
   s.hideCursor = Plain("civis");
@@ -398,7 +402,8 @@ TermStrings TerminalBackend::Impl::Strings() const {
   s.colours = colours;
   // Terminals that take the standard codes get them combined into one sequence a change.
   const auto blinkOk = s.blink.empty() || s.blink == "\x1b[5m";
-  s.ansiAttributes = s.bold == "\x1b[1m" && s.reverse == "\x1b[7m" && blinkOk &&
+  const auto dimOk = s.dim.empty() || s.dim == "\x1b[2m";
+  s.ansiAttributes = s.bold == "\x1b[1m" && s.reverse == "\x1b[7m" && blinkOk && dimOk &&
                      (colours == 0 || (Expand(Cap("setaf"), 1) == "\x1b[31m" &&
                                        Expand(Cap("setab"), 1) == "\x1b[41m" &&
                                        (colours < 16 || Expand(Cap("setaf"), 9) == "\x1b[91m")));
@@ -452,12 +457,15 @@ void TerminalBackend::Impl::Service() {
     if (n <= 0) break;
     bool resize = false;
     bool suspend = false;
+    bool resumed = false;
     for (ssize_t k = 0; k < n; ++k) {
-      resize |= codes[k] == 'W' || codes[k] == 'C';
+      resize |= codes[k] == 'W';
       suspend |= codes[k] == 'Z';
+      resumed |= codes[k] == 'C';
     }
     if (suspend) Suspend();
-    if (resize || suspend) Resize();
+    if (resumed) TakeBack();
+    if (resize || suspend || resumed) Resize();
   }
 }
 
@@ -491,6 +499,19 @@ void TerminalBackend::Impl::Suspend() {
   signalLink.armed = 1;
   painter->Invalidate();
   repaint = true;
+}
+
+void TerminalBackend::Impl::TakeBack() {
+  // A stop by a signal from outside gives the program no chance to hand the terminal over,
+  // and the shell puts its own line modes back meanwhile: on every continue the program's
+  // modes return (after Ctrl+Z once more, which does no harm).
+  reset_prog_mode();
+  std::string out = Plain("smkx") + Plain("enacs");
+  if (mouse) {
+    out += mouseOn;
+    out += kMotionOn;
+  }
+  Write(out);
 }
 
 void TerminalBackend::Impl::Settle() {
