@@ -1,19 +1,12 @@
 // myolex-bank's build, check and export.
 #include "commands.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "files.h"
 #include "quiz/bank/csv.h"
 #include "quiz/bank/store.h"
 
@@ -23,84 +16,10 @@ namespace {
 
 constexpr const char* kPrefix = "myolex-bank: ";
 
-bool ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = std::strerror(errno);
-    return false;
-  }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) {
-    error = "read error";
-    return false;
-  }
-  text = buffer.str();
-  return true;
-}
-
-// The directory part of path ("." when it has none) and its file name.
-std::pair<std::string, std::string> SplitPath(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-// A temporary file beside the target, removed unless Commit() renamed it onto the target.
-class TempFile {
- public:
-  explicit TempFile(const std::string& target) : target_(target) {
-    const auto [dir, name] = SplitPath(target);
-    std::string pattern = dir + "/." + name + ".XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const int fd = mkstemp(buf.data());
-    if (fd < 0) {
-      error_ = std::strerror(errno);
-      return;
-    }
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    close(fd);
-    path_ = buf.data();
-  }
-  ~TempFile() {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  bool ok() const { return !path_.empty(); }
-  const std::string& path() const { return path_; }
-  const std::string& error() const { return error_; }
-
-  // Flushes the file to disk and renames it onto the target.
-  bool Commit() {
-    const int fd = open(path_.c_str(), O_RDONLY);
-    if (fd >= 0) {
-      fsync(fd);
-      close(fd);
-    }
-    if (rename(path_.c_str(), target_.c_str()) != 0) {
-      error_ = std::strerror(errno);
-      return false;
-    }
-    path_.clear();
-    return true;
-  }
-
- private:
-  std::string target_;
-  std::string path_;
-  std::string error_;
-};
-
-// Writes rows into the new database file path; on failure returns SQLite's message.
-bool WriteDatabase(const std::string& path, const std::vector<StoredRow>& rows,
-                   std::string& error) {
+// The bytes of a new database file holding rows, built in memory; on failure SQLite's message.
+bool DatabaseImage(const std::vector<StoredRow>& rows, std::string& image, std::string& error) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
   sqlite3_stmt* insert = nullptr;
   auto fail = [&] {
     error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -109,10 +28,9 @@ bool WriteDatabase(const std::string& path, const std::vector<StoredRow>& rows,
     return false;
   };
   if (rc != SQLITE_OK) return fail();
-  // No journal: the file is new and only renamed into place once complete.
-  rc = sqlite3_exec(
-      db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN;" MYOLEX_BANK_TABLE_SQL,
-      nullptr, nullptr, nullptr);
+  // No journal: the image is only written out once complete.
+  rc = sqlite3_exec(db, "PRAGMA journal_mode = OFF; BEGIN;" MYOLEX_BANK_TABLE_SQL, nullptr, nullptr,
+                    nullptr);
   if (rc != SQLITE_OK) return fail();
   rc = sqlite3_prepare_v2(db, "INSERT INTO AnatDat VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1,
                           &insert, nullptr);
@@ -130,9 +48,15 @@ bool WriteDatabase(const std::string& path, const std::vector<StoredRow>& rows,
   insert = nullptr;
   rc = sqlite3_exec(db, MYOLEX_BANK_INDEX_SQL " COMMIT;", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail();
-  rc = sqlite3_close(db);
-  db = nullptr;
-  if (rc != SQLITE_OK) return fail();
+  sqlite3_int64 size = 0;
+  unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
+  if (bytes == nullptr) {
+    rc = SQLITE_NOMEM;
+    return fail();
+  }
+  image.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+  sqlite3_free(bytes);
+  sqlite3_close(db);
   return true;
 }
 
@@ -151,14 +75,34 @@ std::string MissingText(const std::vector<bool>& present, int low, int high) {
   return text.empty() ? "none" : text;
 }
 
+// Plans where outPath goes; 0 when it may be written, else the status after a message.
+int PlanOutput(OutputTarget& target, const char* command, const std::string& outPath,
+               const std::string& inputPath, std::ostream& err) {
+  switch (target.Plan(outPath, inputPath)) {
+    case OutputTarget::Verdict::kFine:
+      return 0;
+    case OutputTarget::Verdict::kIsInput:
+      err << kPrefix << command << ": " << target.fault() << '\n';
+      return 2;
+    case OutputTarget::Verdict::kRefused:
+      break;
+  }
+  err << kPrefix << target.fault() << '\n';
+  return 1;
+}
+
 }  // namespace
 
 int Build(const std::string& csvPath, const std::string& outPath, std::ostream& out,
           std::ostream& err) {
+  OutputTarget target;
+  if (const int status = PlanOutput(target, "build", outPath, csvPath, err); status != 0) {
+    return status;
+  }
   std::string text;
   std::string error;
-  if (!ReadWholeFile(csvPath, text, error)) {
-    err << kPrefix << csvPath << ": cannot be read (" << error << ")\n";
+  if (!ReadInput(csvPath, text, error)) {
+    err << kPrefix << csvPath << ": " << error << '\n';
     return 1;
   }
   CsvCheck bank = ParseBankCsv(text);
@@ -175,17 +119,13 @@ int Build(const std::string& csvPath, const std::string& outPath, std::ostream& 
   std::stable_sort(bank.rows.begin(), bank.rows.end(), [](const StoredRow& a, const StoredRow& b) {
     return QuestionNumber(a[0]) < QuestionNumber(b[0]);
   });
-  TempFile temp(outPath);
-  if (!temp.ok()) {
-    err << kPrefix << outPath << ": cannot be created (" << temp.error() << ")\n";
-    return 1;
-  }
-  if (!WriteDatabase(temp.path(), bank.rows, error)) {
+  std::string image;
+  if (!DatabaseImage(bank.rows, image, error)) {
     err << kPrefix << outPath << ": cannot be written (" << error << ")\n";
     return 1;
   }
-  if (!temp.Commit()) {
-    err << kPrefix << outPath << ": cannot be written (" << temp.error() << ")\n";
+  if (!target.Write(image)) {
+    err << kPrefix << outPath << ": " << target.fault() << '\n';
     return 1;
   }
   out << outPath << ": " << bank.rows.size()
@@ -197,7 +137,8 @@ int Check(const std::string& dbPath, std::ostream& out, std::ostream& err) {
   QuestionStore store;
   std::vector<StoredRow> rows;
   int count = 0;
-  std::vector<bool> present(10000, false);
+  // Indexed by number, up to the highest an area can draw (the random area reaches the count).
+  std::vector<bool> present;
   try {
     store.Open(dbPath, "AnatDat");
     count = store.RecordCount();
@@ -205,7 +146,8 @@ int Check(const std::string& dbPath, std::ostream& out, std::ostream& err) {
     store.MoveFirst();
     rows = store.StoredRows();
     // Presence as the quiz sees it: a seek for each number an area can draw.
-    for (int n = 1; n < 10000; ++n) {
+    present.assign(static_cast<std::size_t>(std::max(count, 9999)) + 1, false);
+    for (int n = 1; n < static_cast<int>(present.size()); ++n) {
       store.SeekEqual("#" + std::to_string(n));
       present[static_cast<std::size_t>(n)] = !store.EndOfTable();
     }
@@ -234,7 +176,7 @@ int Check(const std::string& dbPath, std::ostream& out, std::ostream& err) {
                         {"upper extremity", 80, 154},
                         {"random", 155, count > 303 ? count : 304}};
   out << dbPath << ": " << count << (count == 1 ? " question\n" : " questions\n");
-  std::vector<bool> inArea(10000, false);
+  std::vector<bool> inArea(present.size(), false);
   for (const Area& a : areas) {
     int n = 0;
     for (int k = a.low; k <= a.high; ++k) {
@@ -246,8 +188,8 @@ int Check(const std::string& dbPath, std::ostream& out, std::ostream& err) {
         << "; missing: " << MissingText(present, a.low, a.high) << '\n';
   }
   std::string outside;
-  for (int k = 1; k < 10000; ++k) {
-    if (present[static_cast<std::size_t>(k)] && !inArea[static_cast<std::size_t>(k)]) {
+  for (std::size_t k = 1; k < present.size(); ++k) {
+    if (present[k] && !inArea[k]) {
       outside += (outside.empty() ? "" : ", ") + std::to_string(k);
     }
   }
@@ -261,6 +203,12 @@ int Check(const std::string& dbPath, std::ostream& out, std::ostream& err) {
 
 int Export(const std::string& dbPath, const std::string& outPath, std::ostream& out,
            std::ostream& err) {
+  OutputTarget target;
+  if (!outPath.empty()) {
+    if (const int status = PlanOutput(target, "export", outPath, dbPath, err); status != 0) {
+      return status;
+    }
+  }
   std::vector<StoredRow> rows;
   try {
     QuestionStore store;
@@ -272,26 +220,11 @@ int Export(const std::string& dbPath, const std::string& outPath, std::ostream& 
   }
   const std::string csv = WriteBankCsv(std::move(rows));
   if (outPath.empty()) {
-    out << csv;
-    out.flush();
-    return out ? 0 : 1;
+    out << csv;  // a failed write is reported where standard output is finished
+    return 0;
   }
-  TempFile temp(outPath);
-  if (!temp.ok()) {
-    err << kPrefix << outPath << ": cannot be created (" << temp.error() << ")\n";
-    return 1;
-  }
-  {
-    std::ofstream file(temp.path(), std::ios::binary | std::ios::trunc);
-    file << csv;
-    file.close();
-    if (!file) {
-      err << kPrefix << outPath << ": cannot be written\n";
-      return 1;
-    }
-  }
-  if (!temp.Commit()) {
-    err << kPrefix << outPath << ": cannot be written (" << temp.error() << ")\n";
+  if (!target.Write(csv)) {
+    err << kPrefix << outPath << ": " << target.fault() << '\n';
     return 1;
   }
   return 0;

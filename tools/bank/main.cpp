@@ -1,10 +1,14 @@
 // myolex-bank: builds, checks and exports the question database Anatomy.dat.
-#include <iostream>
+#include <unistd.h>
+
+#include <cstring>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "commands.h"
+#include "output.h"
 
 namespace {
 
@@ -42,8 +46,8 @@ constexpr const char* kExportHelp =
     "Writes the bank back as CSV in canonical form (by question number, LF line ends, fields\n"
     "quoted only where needed), to FILE.csv or to standard output.\n";
 
-int Usage(const std::string& what) {
-  std::cerr << "myolex-bank: " << what << "\nTry \"myolex-bank --help\".\n";
+int Usage(std::ostream& err, const std::string& what) {
+  err << "myolex-bank: " << what << "\nTry \"myolex-bank --help\".\n";
   return 2;
 }
 
@@ -77,13 +81,11 @@ bool ParseArgs(const std::vector<std::string>& args, std::vector<std::string>& p
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return Usage("no command given");
+// Runs the command line args, writing to out and err; the exit status.
+int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return Usage(err, "no command given");
   if (IsHelp(args[0])) {
-    std::cout << kToolHelp;
+    out << kToolHelp;
     return 0;
   }
   const std::string command = args[0];
@@ -92,10 +94,10 @@ int main(int argc, char** argv) {
                      : command == "check"  ? kCheckHelp
                      : command == "export" ? kExportHelp
                                            : nullptr;
-  if (help == nullptr) return Usage("unknown command \"" + command + "\"");
+  if (help == nullptr) return Usage(err, "unknown command \"" + command + "\"");
   for (const std::string& a : args) {
     if (IsHelp(a)) {
-      std::cout << help;
+      out << help;
       return 0;
     }
   }
@@ -103,19 +105,42 @@ int main(int argc, char** argv) {
   std::string output;
   bool hasOutput = false;
   std::string fault;
-  if (!ParseArgs(args, positional, output, hasOutput, fault)) return Usage(command + ": " + fault);
+  if (!ParseArgs(args, positional, output, hasOutput, fault))
+    return Usage(err, command + ": " + fault);
   if (positional.size() != 1) {
-    return Usage(command + ": expected one " +
-                 (command == "build" ? std::string("CSV file") : std::string("database file")) +
-                 (positional.empty() ? "" : ", got " + std::to_string(positional.size())));
+    return Usage(err,
+                 command + ": expected one " +
+                     (command == "build" ? std::string("CSV file") : std::string("database file")) +
+                     (positional.empty() ? "" : ", got " + std::to_string(positional.size())));
   }
   if (command == "build") {
-    if (!hasOutput) return Usage("build: the database file is missing (-o Anatomy.dat)");
-    return myolex::bank::Build(positional[0], output, std::cout, std::cerr);
+    if (!hasOutput) return Usage(err, "build: the database file is missing (-o Anatomy.dat)");
+    return myolex::bank::Build(positional[0], output, out, err);
   }
   if (command == "check") {
-    if (hasOutput) return Usage("check: takes no \"-o\"");
-    return myolex::bank::Check(positional[0], std::cout, std::cerr);
+    if (hasOutput) return Usage(err, "check: takes no \"-o\"");
+    return myolex::bank::Check(positional[0], out, err);
   }
-  return myolex::bank::Export(positional[0], output, std::cout, std::cerr);
+  return myolex::bank::Export(positional[0], output, out, err);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  // Messages never steer the terminal; an export shows its data as codes only on a terminal,
+  // where control characters in it would act.
+  const bool exportsData = !args.empty() && args[0] == "export";
+  myolex::bank::FdOutput outBuffer(STDOUT_FILENO, !exportsData || isatty(STDOUT_FILENO) == 1,
+                                   isatty(STDOUT_FILENO) == 1);
+  myolex::bank::FdOutput errBuffer(STDERR_FILENO, true, true);
+  std::ostream out(&outBuffer);
+  std::ostream err(&errBuffer);
+  int status = Run(args, out, err);
+  if (const int error = outBuffer.Finish(); error != 0) {
+    err << "myolex-bank: standard output cannot be written (" << std::strerror(error) << ")\n";
+    if (status == 0) status = 1;
+  }
+  errBuffer.Finish();
+  return status;
 }

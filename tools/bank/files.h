@@ -1,0 +1,49 @@
+// The files the tool reads and writes: a bounded read of the input, and an output that never
+// destroys the input, a device or a file's mode.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace myolex::bank {
+
+// The largest input the tool reads. A full bank (9,999 questions of 5 + 255 + 5 x 150
+// characters, each at most 3 bytes of UTF-8, quoted, with CRLF) takes about 30.4 MB; anything
+// larger than twice that is no question bank.
+inline constexpr std::size_t kMaxInputBytes = std::size_t{64} << 20;
+
+// Reads all of path (at most kMaxInputBytes) into text; on failure false and a message
+// ("is a directory", "cannot be read (...)", ...) for "FILE: message".
+bool ReadInput(const std::string& path, std::string& text, std::string& error);
+
+// Where an output file goes, decided before anything is written. A regular file (through any
+// links) or no file gets a new file beside it that is renamed into place, with the old file's
+// mode and owner; a character device or a FIFO is written straight into; the input itself, a
+// directory and any other kind of file are refused.
+class OutputTarget {
+ public:
+  // What Plan found: fine, the input itself (wrong usage) or a file the tool will not write.
+  enum class Verdict { kFine, kIsInput, kRefused };
+
+  // Decides how to write path, which must not be inputPath. fault() then says why not.
+  Verdict Plan(const std::string& path, const std::string& inputPath);
+  const std::string& fault() const { return fault_; }
+
+  // Writes bytes to the planned target; on failure false and fault() says why.
+  bool Write(std::string_view bytes);
+
+ private:
+  bool WriteBeside(std::string_view bytes);
+  bool WriteStraight(std::string_view bytes);
+
+  std::string path_;       // the file written: path as given, or the file its links lead to
+  bool straight_ = false;  // written straight into (a device or a FIFO)
+  bool exists_ = false;    // a regular file is replaced; old_ then holds its status
+  struct stat old_ {};
+  std::string fault_;
+};
+
+}  // namespace myolex::bank
