@@ -83,7 +83,7 @@ Latency MeasureKeys(int keys) {
   std::vector<double> ms;
   for (int i = 1; i <= keys; ++i) {
     PumpFor(t, Millis{gap(random)});
-    char want[8];
+    char want[16];
     std::snprintf(want, sizeof want, "#%04d", i);
     auto sent = Clock::now();
     t.Type(std::string(1, static_cast<char>('a' + i % 16)));
