@@ -178,12 +178,13 @@ std::string FileName(const std::string& path) {
   }
 }
 
-sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
+// Prepares sql on db; preparing may read the schema of path, and fail as a step does.
+sqlite3_stmt* Prepare(sqlite3* db, const char* sql, const std::string& path = {}) {
   sqlite3_stmt* stmt = nullptr;
   const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt);
-    Fail(db, rc);
+    Fail(db, rc, path);
   }
   return stmt;
 }
@@ -349,7 +350,7 @@ sqlite3* QuestionStore::Load(const std::string& path, FileStamp& stamp) {
   if (rc != SQLITE_OK) Fail(file.db, rc, path);
   {
     // The read transaction starts here: locks, the journal and the log are looked at.
-    Statement s{Prepare(file.db, "SELECT count(*) FROM sqlite_schema")};
+    Statement s{Prepare(file.db, "SELECT count(*) FROM sqlite_schema", path)};
     Step(s.stmt, path);
   }
   sqlite3_int64 size = 0;
