@@ -49,6 +49,7 @@ void Quiz::StartUp() {
 }
 
 void Quiz::MainMenuEntry() {
+  store.Refresh();  // a bank changed or replaced since it was read is read again
   st.QuestionCount = store.RecordCount();
   store.SelectIndex("Q");
   store.MoveFirst();

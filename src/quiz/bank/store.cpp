@@ -1,4 +1,5 @@
-// The question store on SQLite: opened read-only and immutable, so nothing is ever written.
+// The question store on SQLite: the file read once into memory, read-only, so nothing is ever
+// written to it or beside it.
 #include "quiz/bank/store.h"
 
 #include <sqlite3.h>
@@ -9,7 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "console/cp437.h"
 
@@ -41,9 +44,10 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A file: URI for path that SQLite opens read-only and treats as immutable (no locks, no
-// journal or WAL files beside it). Every byte but the unreserved ones and "/" is escaped.
-std::string ImmutableUri(const std::string& path) {
+// A file: URI for path that SQLite opens read-only; immutable (no locks, no journal or WAL
+// looked at) only where the file itself holds every change. Every byte but the unreserved ones
+// and "/" is escaped.
+std::string ReadOnlyUri(const std::string& path, bool immutable) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string uri = "file:";
   for (unsigned char c : path) {
@@ -56,7 +60,7 @@ std::string ImmutableUri(const std::string& path) {
       uri += kHex[c & 15];
     }
   }
-  return uri + "?mode=ro&immutable=1";
+  return uri + (immutable ? "?mode=ro&immutable=1" : "?mode=ro");
 }
 
 std::uint32_t BigEndian(const unsigned char* p, int bytes) {
@@ -127,14 +131,41 @@ std::string VisibleText(std::string_view text) {
   return out;
 }
 
-QuestionStore::QuestionStore() = default;
+namespace {
 
-QuestionStore::~QuestionStore() {
-  CloseAll();
+// Finalizes a statement when it goes out of scope (the one-off queries).
+struct Statement {
+  sqlite3_stmt* stmt = nullptr;
+  ~Statement() { sqlite3_finalize(stmt); }
+};
+
+// Closes a connection when it goes out of scope, unless it was released.
+struct Connection {
+  sqlite3* db = nullptr;
+  ~Connection() { sqlite3_close(db); }
+  sqlite3* Release() { return std::exchange(db, nullptr); }
+};
+
+std::string FileName(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
 }
 
-void QuestionStore::Fail(int code) {
-  const std::string detail = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+// The failure code of db's last call (its extended code when it has one) as a StoreError.
+[[noreturn]] void Fail(sqlite3* db, int code, const std::string& path = {}) {
+  const int extended = db != nullptr ? sqlite3_extended_errcode(db) : code;
+  const std::string detail = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  switch (extended) {
+    case SQLITE_READONLY_ROLLBACK:
+      throw StoreError("the database was left half-written: its journal \"" + FileName(path) +
+                       "-journal\" must be applied by a program that may write the file");
+    case SQLITE_READONLY_RECOVERY:
+    case SQLITE_READONLY_CANTINIT:
+    case SQLITE_READONLY_CANTLOCK:
+      throw StoreError("the database has changes in its write-ahead log \"" + FileName(path) +
+                       "-wal\" that a program that may write the file must apply");
+    default:
+      break;
+  }
   switch (code & 0xff) {
     case SQLITE_NOTADB:
       throw StoreError("not a question database (" + detail + ")");
@@ -147,35 +178,25 @@ void QuestionStore::Fail(int code) {
   }
 }
 
-void QuestionStore::RequireOpen() const {
-  if (db_ == nullptr) throw StoreError("the question table is not open");
-}
-
-sqlite3_stmt* QuestionStore::Prepare(const char* sql) {
+// Prepares sql on db; preparing may read the schema of path, and fail as a step does.
+sqlite3_stmt* Prepare(sqlite3* db, const char* sql, const std::string& path = {}) {
   sqlite3_stmt* stmt = nullptr;
-  const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt);
-    Fail(rc);
+    Fail(db, rc, path);
   }
   return stmt;
 }
 
-bool QuestionStore::Step(sqlite3_stmt* stmt) {
+// Runs one step of stmt; true when it produced a row. Throws StoreError on a failure.
+bool Step(sqlite3_stmt* stmt, const std::string& path = {}) {
   const int rc = sqlite3_step(stmt);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   sqlite3_reset(stmt);
-  Fail(rc);
+  Fail(sqlite3_db_handle(stmt), rc, path);
 }
-
-namespace {
-
-// Finalizes a statement when it goes out of scope (the layout checks' one-off queries).
-struct Statement {
-  sqlite3_stmt* stmt = nullptr;
-  ~Statement() { sqlite3_finalize(stmt); }
-};
 
 std::string ColumnText(sqlite3_stmt* stmt, int col) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
@@ -183,47 +204,47 @@ std::string ColumnText(sqlite3_stmt* stmt, int col) {
   return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
 }
 
-}  // namespace
-
-void QuestionStore::Open(const std::string& path, std::string_view table) {
-  CloseAll();
-  if (table != kTable) throw StoreError(Quoted(table) + " is not the question table");
-  CheckFile(path);
-
-  sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(ImmutableUri(path).c_str(), &db,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-  if (rc != SQLITE_OK) {
-    const std::string detail = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_close(db);
-    throw StoreError("cannot be opened (" + detail + ")");
+// Identity, size and times of path; all -1 when it cannot be looked at.
+void StatInto(const std::string& path, long long* out) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    std::fill(out, out + 6, -1);
+    return;
   }
-  db_ = db;
-  try {
-    CheckLayout();
-    count_ = Prepare("SELECT count(*) FROM \"AnatDat\"");
-    first_ = Prepare(kFirstSql);
-    seek_ = Prepare(kSeekSql);
-    fetch_ =
-        Prepare("SELECT QNUM, QUEST, AN1, AN2, AN3, AN4, AN5 FROM \"AnatDat\" WHERE rowid = ?1");
-  } catch (...) {
-    CloseAll();
-    throw;
-  }
-  current_ = -1;
-  eof_ = true;
+  out[0] = static_cast<long long>(st.st_dev);
+  out[1] = static_cast<long long>(st.st_ino);
+  out[2] = static_cast<long long>(st.st_size);
+  out[3] = static_cast<long long>(st.st_mtim.tv_sec);
+  out[4] = static_cast<long long>(st.st_mtim.tv_nsec);
+  out[5] = static_cast<long long>(st.st_ctim.tv_nsec);
 }
 
-void QuestionStore::CheckLayout() {
+QuestionStore::FileStamp StampOf(const std::string& path) {
+  QuestionStore::FileStamp stamp;
+  StatInto(path, stamp.stat.data());
+  StatInto(path + "-wal", stamp.stat.data() + 6);
+  std::ifstream in(path, std::ios::binary);
+  in.read(reinterpret_cast<char*>(stamp.header.data()),
+          static_cast<std::streamsize>(stamp.header.size()));
+  return stamp;
+}
+
+long long FileSize(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+// Checks the table, its columns, its index "Q" and the type of its question numbers.
+void CheckLayout(sqlite3* db) {
   {
-    Statement s{
-        Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
-                "COLLATE NOCASE")};
+    Statement s{Prepare(db,
+                        "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
+                        "COLLATE NOCASE")};
     sqlite3_bind_text(s.stmt, 1, kTable.data(), static_cast<int>(kTable.size()), SQLITE_STATIC);
     if (!Step(s.stmt)) throw StoreError(TableText() + " is missing");
   }
   {
-    Statement s{Prepare("SELECT name FROM pragma_table_info(?1) ORDER BY cid")};
+    Statement s{Prepare(db, "SELECT name FROM pragma_table_info(?1) ORDER BY cid")};
     sqlite3_bind_text(s.stmt, 1, kTable.data(), static_cast<int>(kTable.size()), SQLITE_STATIC);
     std::vector<std::string> names;
     while (Step(s.stmt)) names.push_back(ColumnText(s.stmt, 0));
@@ -245,7 +266,7 @@ void QuestionStore::CheckLayout() {
   }
   std::string indexName;
   {
-    Statement s{Prepare("SELECT name, \"unique\" FROM pragma_index_list(?1)")};
+    Statement s{Prepare(db, "SELECT name, \"unique\" FROM pragma_index_list(?1)")};
     sqlite3_bind_text(s.stmt, 1, kTable.data(), static_cast<int>(kTable.size()), SQLITE_STATIC);
     bool unique = false;
     while (Step(s.stmt)) {
@@ -258,7 +279,7 @@ void QuestionStore::CheckLayout() {
     if (!unique) throw StoreError("the index " + Quoted(kIndex) + " is not unique");
   }
   {
-    Statement s{Prepare("SELECT name FROM pragma_index_info(?1)")};
+    Statement s{Prepare(db, "SELECT name FROM pragma_index_info(?1)")};
     sqlite3_bind_text(s.stmt, 1, indexName.c_str(), static_cast<int>(indexName.size()),
                       SQLITE_TRANSIENT);
     std::vector<std::string> cols;
@@ -267,6 +288,142 @@ void QuestionStore::CheckLayout() {
       throw StoreError("the index " + Quoted(kIndex) + " is not on the column \"QNUM\" alone");
     }
   }
+  {
+    // A number stored as a blob never equals a text key: no seek could find it. Blobs sort
+    // after all text in index Q.
+    Statement s{Prepare(db, kBlobNumberSql)};
+    if (Step(s.stmt)) {
+      throw StoreError("the question number " + Quoted(ColumnText(s.stmt, 0)) +
+                       " is stored as a blob, not as text");
+    }
+  }
+}
+
+}  // namespace
+
+QuestionStore::QuestionStore() = default;
+
+QuestionStore::~QuestionStore() {
+  CloseAll();
+}
+
+void QuestionStore::RequireOpen() const {
+  if (db_ == nullptr) throw StoreError("the question table is not open");
+}
+
+sqlite3* QuestionStore::Load(const std::string& path, FileStamp& stamp) {
+  stamp = StampOf(path);
+  try {
+    CheckFile(path);
+  } catch (const StoreError&) {
+    // A writer stopped midway may have left the file short or torn: name the journal.
+    if (FileSize(path + "-journal") > 0) {
+      throw StoreError("the database was left half-written: its journal \"" + FileName(path) +
+                       "-journal\" must be applied by a program that may write the file");
+    }
+    throw;
+  }
+  // In write-ahead-log mode a reader needs the log's index file beside it, which SQLite would
+  // create: without both files the database file alone holds every change (an empty or no
+  // log) or it cannot be read without a writer (a log with no index).
+  bool immutable = false;
+  if (stamp.header[18] == 2 || stamp.header[19] == 2) {
+    const long long log = FileSize(path + "-wal");
+    const bool index = FileSize(path + "-shm") >= 0;
+    if (log > 0 && !index) {
+      throw StoreError("the database has changes in its write-ahead log \"" + FileName(path) +
+                       "-wal\" that a program that may write the file must apply");
+    }
+    immutable = !(log >= 0 && index);
+  }
+
+  Connection file;
+  int rc = sqlite3_open_v2(ReadOnlyUri(path, immutable).c_str(), &file.db,
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string detail = file.db != nullptr ? sqlite3_errmsg(file.db) : sqlite3_errstr(rc);
+    throw StoreError("cannot be opened (" + detail + ")");
+  }
+  sqlite3_extended_result_codes(file.db, 1);
+  sqlite3_busy_timeout(file.db, 2000);  // a writer's commit is waited for, not read halfway
+  rc = sqlite3_exec(file.db, "BEGIN", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) Fail(file.db, rc, path);
+  {
+    // The read transaction starts here: locks, the journal and the log are looked at.
+    Statement s{Prepare(file.db, "SELECT count(*) FROM sqlite_schema", path)};
+    Step(s.stmt, path);
+  }
+  sqlite3_int64 size = 0;
+  unsigned char* bytes = sqlite3_serialize(file.db, "main", &size, 0);
+  if (bytes == nullptr) {
+    rc = sqlite3_errcode(file.db);
+    Fail(file.db, rc != SQLITE_OK ? rc : SQLITE_NOMEM, path);
+  }
+  sqlite3_exec(file.db, "COMMIT", nullptr, nullptr, nullptr);
+  // The copy is read in rollback mode: an in-memory database has no log.
+  if (size >= 100) {
+    if (bytes[18] == 2) bytes[18] = 1;
+    if (bytes[19] == 2) bytes[19] = 1;
+  }
+
+  Connection memory;
+  rc = sqlite3_open_v2(":memory:", &memory.db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_free(bytes);
+    Fail(memory.db, rc);
+  }
+  sqlite3_extended_result_codes(memory.db, 1);
+  rc = sqlite3_deserialize(memory.db, "main", bytes, size, size,
+                           SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+  if (rc != SQLITE_OK) Fail(memory.db, rc);
+  CheckLayout(memory.db);
+  return memory.Release();
+}
+
+void QuestionStore::Take(sqlite3* db) {
+  Connection held{db};
+  sqlite3_stmt* statements[4] = {};
+  try {
+    statements[0] = Prepare(db, "SELECT count(*) FROM \"AnatDat\"");
+    statements[1] = Prepare(db, kFirstSql);
+    statements[2] = Prepare(db, kSeekSql);
+    statements[3] = Prepare(
+        db, "SELECT QNUM, QUEST, AN1, AN2, AN3, AN4, AN5 FROM \"AnatDat\" WHERE rowid = ?1");
+  } catch (...) {
+    for (sqlite3_stmt* stmt : statements) sqlite3_finalize(stmt);
+    throw;
+  }
+  CloseAll();
+  db_ = held.Release();
+  count_ = statements[0];
+  first_ = statements[1];
+  seek_ = statements[2];
+  fetch_ = statements[3];
+}
+
+void QuestionStore::Open(const std::string& path, std::string_view table) {
+  CloseAll();
+  if (table != kTable) throw StoreError(Quoted(table) + " is not the question table");
+  FileStamp stamp;
+  sqlite3* db = Load(path, stamp);
+  path_ = path;
+  stamp_ = stamp;
+  Take(db);
+}
+
+bool QuestionStore::Refresh() {
+  RequireOpen();
+  if (StampOf(path_) == stamp_) return false;
+  FileStamp stamp;
+  sqlite3* db = nullptr;
+  try {
+    db = Load(path_, stamp);
+  } catch (const StoreError&) {
+    return false;  // the table held stays; the next Refresh looks again
+  }
+  stamp_ = stamp;
+  Take(db);
+  return true;
 }
 
 int QuestionStore::RecordCount() {
@@ -284,35 +441,27 @@ void QuestionStore::SelectIndex(std::string_view name) {
 
 void QuestionStore::MoveFirst() {
   RequireOpen();
-  current_ = -1;
-  eof_ = true;
+  current_.reset();
   sqlite3_reset(first_);
-  if (Step(first_)) {
-    current_ = sqlite3_column_int64(first_, 0);
-    eof_ = false;
-  }
+  if (Step(first_)) current_ = sqlite3_column_int64(first_, 0);
   sqlite3_reset(first_);
 }
 
 void QuestionStore::SeekEqual(std::string_view key) {
   RequireOpen();
-  current_ = -1;
-  eof_ = true;
+  current_.reset();
   while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
   sqlite3_reset(seek_);
   sqlite3_bind_text(seek_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  if (Step(seek_)) {
-    current_ = sqlite3_column_int64(seek_, 0);
-    eof_ = false;
-  }
+  if (Step(seek_)) current_ = sqlite3_column_int64(seek_, 0);
   sqlite3_reset(seek_);
 }
 
 void QuestionStore::Retrieve(QuestionRecord& record) {
   RequireOpen();
-  if (current_ < 0) throw StoreError("no current record");
+  if (!current_) throw StoreError("no current record");
   sqlite3_reset(fetch_);
-  sqlite3_bind_int64(fetch_, 1, current_);
+  sqlite3_bind_int64(fetch_, 1, *current_);
   if (!Step(fetch_)) {
     sqlite3_reset(fetch_);
     throw StoreError("the database is damaged (the current record is gone)");
@@ -338,7 +487,7 @@ void QuestionStore::Retrieve(QuestionRecord& record) {
 std::vector<StoredRow> QuestionStore::StoredRows() {
   RequireOpen();
   Statement s{
-      Prepare("SELECT QNUM, QUEST, AN1, AN2, AN3, AN4, AN5 FROM \"AnatDat\" ORDER BY rowid")};
+      Prepare(db_, "SELECT QNUM, QUEST, AN1, AN2, AN3, AN4, AN5 FROM \"AnatDat\" ORDER BY rowid")};
   std::vector<StoredRow> rows;
   while (Step(s.stmt)) {
     StoredRow& row = rows.emplace_back();
@@ -354,8 +503,7 @@ void QuestionStore::CloseAll() {
   }
   sqlite3_close(db_);
   db_ = nullptr;
-  current_ = -1;
-  eof_ = true;
+  current_.reset();
 }
 
 }  // namespace myolex

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,6 +49,10 @@ inline constexpr const char* kSeekSql =
     "SELECT rowid FROM \"AnatDat\" WHERE QNUM >= ?1 AND QNUM < ?1 || '!' "
     "AND rtrim(QNUM, ' ') = ?1 LIMIT 1";
 
+// The first question number stored as a blob, not as text, in the order of index Q.
+inline constexpr const char* kBlobNumberSql =
+    "SELECT QNUM FROM \"AnatDat\" WHERE QNUM >= x'' AND typeof(QNUM) = 'blob' LIMIT 1";
+
 // One row as stored: the seven columns' UTF-8 text, unpadded (NULL reads as empty).
 using StoredRow = std::array<std::string, 7>;
 
@@ -63,6 +68,11 @@ class StoreError : public std::runtime_error {
 };
 
 // The store operations the quiz uses. Every failure throws StoreError.
+//
+// Open reads the whole table into memory in one read transaction of the file (opened read-only,
+// with the locks that let a writer finish first, and no file ever created beside it); every
+// later operation works on that copy, so a file another program changes or half-writes meanwhile
+// cannot stop a running test. Refresh reads the file again once it has changed.
 class QuestionStore {
  public:
   QuestionStore();
@@ -72,13 +82,17 @@ class QuestionStore {
 
   // Opens path read-only (never creates it) and checks the table, its columns and index "Q".
   void Open(const std::string& path, std::string_view table);
+  // When the file has changed or been replaced since it was read, reads it again and answers
+  // true; no record is then current. A file that cannot be read now (half-written, removed)
+  // leaves the table held as it was and answers false; the next Refresh tries again.
+  bool Refresh();
   int RecordCount();
   void SelectIndex(std::string_view name);
   // The first record in index order becomes current; on an empty table EndOfTable() is true.
   void MoveFirst();
   // The record whose QNUM, trailing blanks ignored, equals key becomes current.
   void SeekEqual(std::string_view key);
-  bool EndOfTable() const { return eof_; }
+  bool EndOfTable() const { return !current_; }
   // Copies the current record, every column converted to CP437 and padded to its width.
   void Retrieve(QuestionRecord& record);
   void CloseAll();
@@ -87,21 +101,31 @@ class QuestionStore {
   // Every row as stored, in table order (for the bank tool's check and export).
   std::vector<StoredRow> StoredRows();
 
- private:
-  void CheckLayout();
-  sqlite3_stmt* Prepare(const char* sql);
-  // Runs one step of stmt; true when it produced a row. Throws StoreError on a failure.
-  bool Step(sqlite3_stmt* stmt);
-  void RequireOpen() const;
-  [[noreturn]] void Fail(int code);
+  // What identifies one state of the file: the file's and its write-ahead log's identity, size
+  // and times, and the database header (which holds the change counter).
+  struct FileStamp {
+    std::array<long long, 12> stat{};
+    std::array<unsigned char, 100> header{};
+    bool operator==(const FileStamp&) const = default;
+  };
 
+ private:
+  // Reads path into a new in-memory connection, its table checked; stamp is the file's state
+  // from before the read. Throws StoreError.
+  static sqlite3* Load(const std::string& path, FileStamp& stamp);
+  // Takes db as the table held (closing the one held before) and prepares its statements;
+  // path_ and stamp_ are left as they are.
+  void Take(sqlite3* db);
+  void RequireOpen() const;
+
+  std::string path_;
+  FileStamp stamp_;  // the state of the file the table held was read from
   sqlite3* db_ = nullptr;
   sqlite3_stmt* count_ = nullptr;
   sqlite3_stmt* first_ = nullptr;
   sqlite3_stmt* seek_ = nullptr;
   sqlite3_stmt* fetch_ = nullptr;
-  long long current_ = -1;  // rowid of the current record, -1 for none
-  bool eof_ = true;         // true whenever current_ is -1
+  std::optional<long long> current_;  // rowid of the current record (any value SQLite allows)
 };
 
 }  // namespace myolex
