@@ -147,18 +147,17 @@ TEST(BankCsv, AWrongHeaderNamesTheCellThatDiffers) {
   }
 }
 
-// A stray quote that opens AN5 takes in the rest of the file: every line break is a fault, each
-// placed at its own line and column.
-TEST(BankCsv, ManyFaultsInOneFieldArePlacedExactly) {
+// A stray quote that opens AN5 takes in the rest of the file: its line breaks are one fault, at
+// the first, counted; faults of other kinds in the field keep their own places.
+TEST(BankCsv, AFaultRepeatedInAFieldIsReportedOnceAndCounted) {
   std::string csv = kHeader + "#1,Q,*a,b,c,d,\"e \"\"x\"\"\n";
   for (int n = 2; n <= 4; ++n) csv += Row(n);
+  csv += "#5,Q\x07,*a,b,c,d,e\x07\n";
   const CsvCheck bank = ParseBankCsv(csv);
   EXPECT_EQ(Faults(bank), (std::vector<std::string>{
                               "2:15: the quoted field is not closed",
-                              "2:23: a line break inside AN5",
-                              "3:16: a line break inside AN5",
-                              "4:16: a line break inside AN5",
-                              "5:16: a line break inside AN5",
+                              "2:23: a line break inside AN5 (5 in all)",
+                              "6:5: control character U+0007 in AN5 (2 in all)",
                           }));
 }
 

@@ -279,11 +279,21 @@ std::vector<RowFault> CheckRow(const StoredRow& row) {
   for (int c = 0; c < 7; ++c) {
     const std::string& text = row[static_cast<std::size_t>(c)];
     const int width = kColumnWidths[static_cast<std::size_t>(c)];
+    // A fault that repeats in a column (a line break on every line a stray quote took in) is
+    // reported once, at its first place, with the number of times it occurs. Keyed by the
+    // character at fault (kMalformed for bytes that are not UTF-8), so a repeat costs no text.
+    constexpr char32_t kMalformed = 0xFFFFFFFF;
+    std::map<char32_t, std::pair<std::size_t, std::size_t>> seen;  // -> (fault index, count)
+    auto report = [&](char32_t key, std::size_t at, const auto& what) {
+      const auto [it, fresh] = seen.try_emplace(key, faults.size(), 0);
+      if (fresh) faults.push_back({c, at, what()});
+      ++it->second.second;
+    };
     int chars = 0;
     for (std::size_t i = 0; i < text.size();) {
       const Utf8Step step = DecodeUtf8(text, i);
       if (!step.code) {
-        faults.push_back({c, i, "malformed UTF-8 in " + Name(c)});
+        report(kMalformed, i, [&] { return "malformed UTF-8 in " + Name(c); });
         i += step.length;
         ++chars;
         continue;
@@ -291,13 +301,14 @@ std::vector<RowFault> CheckRow(const StoredRow& row) {
       const char32_t cp = *step.code;
       const std::size_t len = step.length;
       if (cp == '\r' || cp == '\n') {
-        faults.push_back({c, i, "a line break inside " + Name(c)});
+        report('\n', i, [&] { return "a line break inside " + Name(c); });
       } else if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) {
-        faults.push_back({c, i, "control character " + CodePointText(cp) + " in " + Name(c)});
+        report(cp, i, [&] { return "control character " + CodePointText(cp) + " in " + Name(c); });
       } else if (!UnicodeToCp437(cp)) {
-        faults.push_back({c, i,
-                          "\"" + std::string(text.substr(i, len)) + "\" (" + CodePointText(cp) +
-                              ") in " + Name(c) + " is not in code page 437"});
+        report(cp, i, [&] {
+          return "\"" + std::string(text.substr(i, len)) + "\" (" + CodePointText(cp) + ") in " +
+                 Name(c) + " is not in code page 437";
+        });
       }
       ++chars;
       if (chars == width + 1 && c != 0) {
@@ -306,6 +317,10 @@ std::vector<RowFault> CheckRow(const StoredRow& row) {
              Name(c) + " is wider than its column of " + std::to_string(width) + " characters"});
       }
       i += len;
+    }
+    for (const auto& [key, place] : seen) {
+      if (place.second > 1)
+        faults[place.first].what += " (" + std::to_string(place.second) + " in all)";
     }
   }
 
