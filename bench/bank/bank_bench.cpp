@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "quiz/bank/csv.h"
 #include "quiz/bank/store.h"
 
 namespace {
@@ -48,6 +49,19 @@ int RunBuild(const fs::path& csv, const fs::path& out) {
 void BuildBank(benchmark::State& state, fs::path csv, fs::path out) {
   for (auto _ : state) {
     if (RunBuild(csv, out) != 0) state.SkipWithError("myolex-bank build failed");
+  }
+}
+
+// Reading a bank in which one stray quote opens the last answer of #1: that field then holds the
+// rest of the file, and each of its ten thousand line breaks is found as a fault.
+void ReadStrayQuote(benchmark::State& state, std::string csv) {
+  const std::size_t firstRow = csv.find('\n') + 1;
+  const std::size_t an5 = csv.rfind(',', csv.find('\n', firstRow)) + 1;
+  csv.insert(an5, "\"");
+  for (auto _ : state) {
+    const myolex::CsvCheck bank = myolex::ParseBankCsv(csv);
+    if (bank.faults.empty()) state.SkipWithError("the stray quote went unnoticed");
+    benchmark::DoNotOptimize(bank.faults.data());
   }
 }
 
@@ -96,6 +110,10 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
       ->Iterations(5);
+  benchmark::RegisterBenchmark("ParseBankCsv, one stray quote (9,999 questions)", ReadStrayQuote,
+                               LargestBank())
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(3);
   benchmark::RegisterBenchmark("QuestionStore open + count (9,999)", OpenAndCount, db.string())
       ->Unit(benchmark::kMillisecond)
       ->Repetitions(5)

@@ -82,7 +82,8 @@ TEST(BankTool, BuildReportsEveryFaultWithLineAndColumn) {
         "3:13: 3 answers are marked \"*\" (AN2, AN4, AN5); exactly one must be"}},
       {"wrong header",
        "QNUM,QUEST,AN1,AN2,AN3,AN4\n" + Row("#1"),
-       {"1:1: the header must be exactly \"QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\""}},
+       {"1:1: the header must be exactly \"QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\": cell 7, \"AN5\", is "
+        "missing"}},
       {"no header at all",
        "",
        {"1:1: no header: the header must be exactly "

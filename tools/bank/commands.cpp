@@ -107,9 +107,18 @@ int Build(const std::string& csvPath, const std::string& outPath, std::ostream& 
   }
   CsvCheck bank = ParseBankCsv(text);
   if (!bank.faults.empty()) {
-    for (const BankFault& f : bank.faults) {
+    // The first faults say what is wrong; thousands more (a stray quote) would bury that.
+    constexpr std::size_t kFaultsShown = 100;
+    const std::size_t shown = std::min(bank.faults.size(), kFaultsShown);
+    for (std::size_t k = 0; k < shown; ++k) {
+      const BankFault& f = bank.faults[k];
       err << kPrefix << csvPath << ':' << f.where.line << ':' << f.where.column << ": " << f.what
           << '\n';
+    }
+    if (bank.faults.size() > shown) {
+      const std::size_t more = bank.faults.size() - shown;
+      err << kPrefix << csvPath << ": " << more << (more == 1 ? " more fault" : " more faults")
+          << " not shown\n";
     }
     err << kPrefix << bank.faults.size() << (bank.faults.size() == 1 ? " fault" : " faults") << "; "
         << outPath << " not written\n";
@@ -130,6 +139,20 @@ int Build(const std::string& csvPath, const std::string& outPath, std::ostream& 
   }
   out << outPath << ": " << bank.rows.size()
       << (bank.rows.size() == 1 ? " question\n" : " questions\n");
+  if (bank.rows.empty()) {
+    err << kPrefix << csvPath << ": warning: no questions, only the header\n";
+  }
+  // The random area reaches up to the number of questions, at least to 304 (as check counts).
+  const int count = static_cast<int>(bank.rows.size());
+  const int highestAsked = count > 303 ? count : 304;
+  std::vector<int> neverAsked;
+  for (const StoredRow& row : bank.rows) {
+    if (QuestionNumber(row[0]) > highestAsked) neverAsked.push_back(QuestionNumber(row[0]));
+  }
+  if (!neverAsked.empty()) {
+    err << kPrefix << csvPath << ": warning: in no area, never asked: " << NumberRanges(neverAsked)
+        << '\n';
+  }
   return 0;
 }
 

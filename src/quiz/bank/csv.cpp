@@ -47,6 +47,101 @@ std::string Name(int column) {
   return std::string(kColumnNames[static_cast<std::size_t>(column)]);
 }
 
+// The position in text of byte end, walked from pos at byte begin.
+CsvPosition PositionAt(std::string_view text, std::size_t begin, std::size_t end, CsvPosition pos) {
+  for (std::size_t i = begin; i < end && i < text.size(); ++i) Advance(text, i, pos);
+  return pos;
+}
+
+// A file that is plainly not UTF-8: UTF-16 (by its byte-order mark, or the NUL bytes beside
+// the ASCII of the header), or Windows-1252 (bytes that are not UTF-8 but are all defined in
+// Windows-1252, and no character of more than one UTF-8 byte anywhere).
+std::optional<BankFault> EncodingFault(std::string_view text) {
+  const bool utf16Mark = text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF";
+  const bool utf16Nuls =
+      text.size() >= 4 &&
+      ((text[0] != '\0' && text[1] == '\0' && text[2] != '\0' && text[3] == '\0') ||
+       (text[0] == '\0' && text[1] != '\0' && text[2] == '\0' && text[3] != '\0'));
+  if (utf16Mark || utf16Nuls) {
+    return BankFault{{}, "the file is in UTF-16: save as CSV UTF-8"};
+  }
+  std::optional<std::size_t> firstBad;
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Step step = DecodeUtf8(text, i);
+    if (step.code) {
+      if (*step.code >= 0x80) return std::nullopt;  // real UTF-8: its faults are the cells'
+    } else {
+      for (std::size_t k = i; k < i + step.length; ++k) {
+        const unsigned char c = static_cast<unsigned char>(text[k]);
+        // The five bytes Windows-1252 leaves undefined.
+        if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) return std::nullopt;
+      }
+      if (!firstBad) firstBad = i;
+    }
+    i += step.length;
+  }
+  if (!firstBad) return std::nullopt;
+  return BankFault{PositionAt(text, 0, *firstBad, {}),
+                   "the file looks like Windows-1252: save as CSV UTF-8, or convert it with "
+                   "iconv -f WINDOWS-1252 -t UTF-8"};
+}
+
+// A first line with no comma and its cells separated by ';' or tabs instead: six separators or
+// more (seven cells), or "QNUM" (perhaps quoted) and a separator.
+std::optional<BankFault> SeparatorFault(std::string_view text) {
+  const std::string_view line = text.substr(0, text.find_first_of("\r\n"));
+  if (line.find(',') != std::string_view::npos) return std::nullopt;
+  for (const char sep : {';', '\t'}) {
+    const auto count = std::count(line.begin(), line.end(), sep);
+    const bool named = line.substr(0, 5) == std::string("QNUM") + sep ||
+                       line.substr(0, 7) == std::string("\"QNUM\"") + sep;
+    if (count >= 6 || (count >= 1 && named)) {
+      return BankFault{{},
+                       sep == ';' ? "the file uses ';' between cells: save it as CSV with commas"
+                                  : "the file uses tabs between cells: save it as CSV with "
+                                    "commas"};
+    }
+  }
+  return std::nullopt;
+}
+
+// Drops the empty cells after the seventh.
+void DropTrailingEmptyCells(CsvRecord& record) {
+  while (record.fields.size() > kColumnNames.size() && record.fields.back().text.empty()) {
+    record.fields.pop_back();
+  }
+}
+
+bool AllCellsEmpty(const CsvRecord& record) {
+  return std::all_of(record.fields.begin(), record.fields.end(),
+                     [](const CsvField& f) { return f.text.empty(); });
+}
+
+// The fault of a header that is not exactly kBankHeader, at the first cell that differs.
+std::optional<BankFault> HeaderFault(const CsvRecord& header) {
+  const std::string must = "the header must be exactly \"" + std::string(kBankHeader) + "\": ";
+  const std::size_t n = kColumnNames.size();
+  for (std::size_t k = 0; k < n && k < header.fields.size(); ++k) {
+    const CsvField& cell = header.fields[k];
+    if (cell.text != kColumnNames[k]) {
+      return BankFault{cell.where, must + "cell " + std::to_string(k + 1) + " is \"" +
+                                       VisibleText(cell.text) + "\", not \"" +
+                                       std::string(kColumnNames[k]) + "\""};
+    }
+  }
+  if (header.fields.size() < n) {
+    const std::size_t k = header.fields.size();
+    return BankFault{header.where, must + "cell " + std::to_string(k + 1) + ", \"" +
+                                       std::string(kColumnNames[k]) + "\", is missing"};
+  }
+  if (header.fields.size() > n) {
+    const CsvField& cell = header.fields[n];
+    return BankFault{cell.where, must + "cell " + std::to_string(n + 1) + ", \"" +
+                                     VisibleText(cell.text) + "\", is one too many"};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 CsvBank ReadCsv(std::string_view text) {
@@ -54,6 +149,14 @@ CsvBank ReadCsv(std::string_view text) {
   std::size_t i = 0;
   CsvPosition pos;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;  // a byte-order mark takes no column
+  if (auto fault = EncodingFault(text)) {
+    bank.faults.push_back(std::move(*fault));
+    return bank;
+  }
+  if (auto fault = SeparatorFault(text.substr(i))) {
+    bank.faults.push_back(std::move(*fault));
+    return bank;
+  }
 
   auto step = [&] {
     Advance(text, i, pos);
@@ -119,39 +222,46 @@ CsvBank ReadCsv(std::string_view text) {
       break;
     }
     if (atLineEnd()) skipLineEnd();
-    const bool emptyLine =
-        record.fields.size() == 1 && !record.fields[0].quoted && record.fields[0].text.empty();
-    if (!emptyLine) bank.records.push_back(std::move(record));
+    // Empty lines and spreadsheet rows of empty cells (",,,,,,") hold no question.
+    if (AllCellsEmpty(record)) continue;
+    DropTrailingEmptyCells(record);
+    bank.records.push_back(std::move(record));
   }
 
-  const std::string headerFault = "the header must be exactly \"" + std::string(kBankHeader) + "\"";
   if (bank.records.empty()) {
-    bank.faults.push_back({pos, "no header: " + headerFault});
+    bank.faults.push_back(
+        {pos, "no header: the header must be exactly \"" + std::string(kBankHeader) + "\""});
     return bank;
   }
-  const CsvRecord& header = bank.records.front();
-  bool headerOk = header.fields.size() == kColumnNames.size();
-  for (std::size_t k = 0; headerOk && k < kColumnNames.size(); ++k) {
-    headerOk = header.fields[k].text == kColumnNames[k];
-  }
-  if (!headerOk) bank.faults.push_back({header.where, headerFault});
+  if (auto fault = HeaderFault(bank.records.front())) bank.faults.push_back(std::move(*fault));
   bank.records.erase(bank.records.begin());
   return bank;
 }
 
-CsvPosition PositionInField(std::string_view text, const CsvField& field, std::size_t offset) {
-  CsvPosition pos = field.where;
-  std::size_t r = field.rawBegin;
-  auto step = [&] {
-    if (r < text.size()) Advance(text, r, pos);
-    ++r;
-  };
-  if (field.quoted) step();
-  for (std::size_t decoded = 0; decoded < offset && r < text.size(); ++decoded) {
-    if (field.quoted && text[r] == '"') step();  // the first quote of a doubled pair
-    step();
+FieldPositions::FieldPositions(std::string_view text, const CsvField& field)
+    : text_(text), field_(&field) {
+  Start();
+}
+
+void FieldPositions::Start() {
+  pos_ = field_->where;
+  raw_ = field_->rawBegin;
+  decoded_ = 0;
+  if (field_->quoted) Step();
+}
+
+void FieldPositions::Step() {
+  if (raw_ < text_.size()) Advance(text_, raw_, pos_);
+  ++raw_;
+}
+
+CsvPosition FieldPositions::At(std::size_t offset) {
+  if (offset < decoded_) Start();
+  for (; decoded_ < offset && raw_ < text_.size(); ++decoded_) {
+    if (field_->quoted && text_[raw_] == '"') Step();  // the first quote of a doubled pair
+    Step();
   }
-  return pos;
+  return pos_;
 }
 
 int QuestionNumber(std::string_view qnum) {
@@ -169,11 +279,21 @@ std::vector<RowFault> CheckRow(const StoredRow& row) {
   for (int c = 0; c < 7; ++c) {
     const std::string& text = row[static_cast<std::size_t>(c)];
     const int width = kColumnWidths[static_cast<std::size_t>(c)];
+    // A fault that repeats in a column (a line break on every line a stray quote took in) is
+    // reported once, at its first place, with the number of times it occurs. Keyed by the
+    // character at fault (kMalformed for bytes that are not UTF-8), so a repeat costs no text.
+    constexpr char32_t kMalformed = 0xFFFFFFFF;
+    std::map<char32_t, std::pair<std::size_t, std::size_t>> seen;  // -> (fault index, count)
+    auto report = [&](char32_t key, std::size_t at, const auto& what) {
+      const auto [it, fresh] = seen.try_emplace(key, faults.size(), 0);
+      if (fresh) faults.push_back({c, at, what()});
+      ++it->second.second;
+    };
     int chars = 0;
     for (std::size_t i = 0; i < text.size();) {
       const Utf8Step step = DecodeUtf8(text, i);
       if (!step.code) {
-        faults.push_back({c, i, "malformed UTF-8 in " + Name(c)});
+        report(kMalformed, i, [&] { return "malformed UTF-8 in " + Name(c); });
         i += step.length;
         ++chars;
         continue;
@@ -181,13 +301,14 @@ std::vector<RowFault> CheckRow(const StoredRow& row) {
       const char32_t cp = *step.code;
       const std::size_t len = step.length;
       if (cp == '\r' || cp == '\n') {
-        faults.push_back({c, i, "a line break inside " + Name(c)});
+        report('\n', i, [&] { return "a line break inside " + Name(c); });
       } else if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) {
-        faults.push_back({c, i, "control character " + CodePointText(cp) + " in " + Name(c)});
+        report(cp, i, [&] { return "control character " + CodePointText(cp) + " in " + Name(c); });
       } else if (!UnicodeToCp437(cp)) {
-        faults.push_back({c, i,
-                          "\"" + std::string(text.substr(i, len)) + "\" (" + CodePointText(cp) +
-                              ") in " + Name(c) + " is not in code page 437"});
+        report(cp, i, [&] {
+          return "\"" + std::string(text.substr(i, len)) + "\" (" + CodePointText(cp) + ") in " +
+                 Name(c) + " is not in code page 437";
+        });
       }
       ++chars;
       if (chars == width + 1 && c != 0) {
@@ -196,6 +317,10 @@ std::vector<RowFault> CheckRow(const StoredRow& row) {
              Name(c) + " is wider than its column of " + std::to_string(width) + " characters"});
       }
       i += len;
+    }
+    for (const auto& [key, place] : seen) {
+      if (place.second > 1)
+        faults[place.first].what += " (" + std::to_string(place.second) + " in all)";
     }
   }
 
@@ -271,15 +396,21 @@ CsvCheck ParseBankCsv(std::string_view text) {
     for (std::size_t k = 0; k < row.size(); ++k) row[k] = record.fields[k].text;
     source.push_back(&record);
   }
+  std::size_t walkedRow = source.size();
+  std::vector<FieldPositions> walkers;
   CheckBankRows(
       result.rows,
       [&](std::size_t r) { return "on line " + std::to_string(source[r]->where.line); },
       [&](std::size_t r, const RowFault& f) {
+        // A row's faults come by column and offset: one walk over each field places them all.
         const CsvRecord& record = *source[r];
+        if (r != walkedRow) {
+          walkedRow = r;
+          walkers.clear();
+          for (const CsvField& field : record.fields) walkers.emplace_back(text, field);
+        }
         const CsvPosition where =
-            f.column < 0 ? record.where
-                         : PositionInField(text, record.fields[static_cast<std::size_t>(f.column)],
-                                           f.offset);
+            f.column < 0 ? record.where : walkers[static_cast<std::size_t>(f.column)].At(f.offset);
         result.faults.push_back({where, f.what});
       });
   std::stable_sort(
@@ -319,6 +450,21 @@ std::string WriteBankCsv(std::vector<StoredRow> rows) {
     out += '\n';
   }
   return out;
+}
+
+std::string NumberRanges(std::vector<int> numbers) {
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  std::string text;
+  for (std::size_t k = 0; k < numbers.size();) {
+    std::size_t end = k;
+    while (end + 1 < numbers.size() && numbers[end + 1] == numbers[end] + 1) ++end;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(numbers[k]);
+    if (end > k) text += "-" + std::to_string(numbers[end]);
+    k = end + 1;
+  }
+  return text;
 }
 
 }  // namespace myolex

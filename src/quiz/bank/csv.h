@@ -46,12 +46,32 @@ struct CsvBank {
 };
 
 // Splits text into records. Accepts a leading byte-order mark, CRLF, LF or CR line ends,
-// quoted fields with commas, doubled quotes and line breaks; skips empty lines. The first
-// record must be exactly the header. Reports quoting faults and a wrong header.
+// quoted fields with commas, doubled quotes and line breaks; skips empty lines and rows whose
+// cells are all empty, and drops empty cells after the seventh (the trailing columns a
+// spreadsheet exports). The first record must be exactly the header: a wrong one is reported
+// at the first cell that differs. A file in another dialect (cells separated by ';' or tabs,
+// UTF-16, Windows-1252) gets one fault that says how to save it instead, and no records.
 CsvBank ReadCsv(std::string_view text);
 
-// The position in text of byte offset `offset` of field's decoded text.
-CsvPosition PositionInField(std::string_view text, const CsvField& field, std::size_t offset);
+// Positions of byte offsets in one field's decoded text. Asked for offsets in rising order it
+// walks the field's raw text once, so the faults of a field cost time linear in its size.
+// Invariant: pos_ is the position of raw byte raw_, which is where decoded byte decoded_ starts.
+class FieldPositions {
+ public:
+  FieldPositions(std::string_view text, const CsvField& field);
+  // The position of decoded byte offset; an offset below the last one asked starts over.
+  CsvPosition At(std::size_t offset);
+
+ private:
+  void Start();
+  void Step();
+
+  std::string_view text_;
+  const CsvField* field_;
+  CsvPosition pos_;
+  std::size_t raw_ = 0;
+  std::size_t decoded_ = 0;
+};
 
 // A fault of one row: the column (0-6, or -1 for the row as a whole), the byte offset within
 // that column's text (0 for the column's start) and what is wrong.
@@ -86,5 +106,8 @@ CsvCheck ParseBankCsv(std::string_view text);
 // well-formed number after them, by QNUM text), LF line ends, no byte-order mark, a field
 // quoted only when it holds a comma, a quote or a line break or begins or ends with a blank.
 std::string WriteBankCsv(std::vector<StoredRow> rows);
+
+// Numbers as ranges, in rising order: {3, 401, 402, 403} gives "3, 401-403"; "" for none.
+std::string NumberRanges(std::vector<int> numbers);
 
 }  // namespace myolex

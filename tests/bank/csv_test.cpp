@@ -1,0 +1,217 @@
+// The bank CSV reader on files as spreadsheets export them, and build's fault list and warnings.
+#include "quiz/bank/csv.h"
+
+#include <gtest/gtest.h>
+
+#include "helpers.h"
+
+namespace myolex {
+namespace {
+
+using testing::RunTool;
+using testing::TempDir;
+using testing::WriteFile;
+
+const std::string kHeader = "QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\n";
+
+std::string Row(int n) {
+  return "#" + std::to_string(n) + ",Q,*a,b,c,d,e\n";
+}
+
+StoredRow Stored(int n) {
+  return {"#" + std::to_string(n), "Q", "*a", "b", "c", "d", "e"};
+}
+
+// "LINE:COLUMN: what" for each fault.
+std::vector<std::string> Faults(const CsvCheck& bank) {
+  std::vector<std::string> out;
+  for (const BankFault& f : bank.faults) {
+    out.push_back(std::to_string(f.where.line) + ":" + std::to_string(f.where.column) + ": " +
+                  f.what);
+  }
+  return out;
+}
+
+TEST(BankCsv, SpreadsheetExportsAreReadAsTheirRows) {
+  struct Case {
+    const char* name;
+    std::string csv;
+    std::vector<StoredRow> rows;
+    std::vector<std::string> faults;
+  };
+  const Case cases[] = {
+      {"rows of empty cells, between and after the questions, CRLF",
+       "QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\r\n#1,Q,*a,b,c,d,e\r\n,,,,,,\r\n#2,Q,*a,b,c,d,e\r\n"
+       ",,,,,,\r\n,,,,,,\r\n",
+       {Stored(1), Stored(2)},
+       {}},
+      {"trailing columns empty in the header and every row",
+       "QNUM,QUEST,AN1,AN2,AN3,AN4,AN5,,,\n#1,Q,*a,b,c,d,e,,,\n,,,,,,,,,\n#2,Q,*a,b,c,d,e,,,\n",
+       {Stored(1), Stored(2)},
+       {}},
+      {"a value in a trailing column is still a fault; an empty AN5 is not trailing",
+       "QNUM,QUEST,AN1,AN2,AN3,AN4,AN5,,\n#1,Q,*a,b,c,d,e,,note\n#2,Q,*a,b,c,d,,,\n",
+       {{"#2", "Q", "*a", "b", "c", "d", ""}},
+       {"2:1: 9 fields, expected 7", "3:15: AN5 is empty"}},
+      {"quoted empty cells make an empty row too",
+       kHeader + "\"\",\"\",,,,,\n" + Row(3),
+       {Stored(3)},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CsvCheck bank = ParseBankCsv(c.csv);
+    EXPECT_EQ(Faults(bank), c.faults);
+    EXPECT_EQ(bank.rows, c.rows);
+  }
+}
+
+TEST(BankCsv, AnotherDialectIsOneFaultThatSaysHowToSaveIt) {
+  const std::string semicolon = "the file uses ';' between cells: save it as CSV with commas";
+  const std::string tabs = "the file uses tabs between cells: save it as CSV with commas";
+  const std::string utf16 = "the file is in UTF-16: save as CSV UTF-8";
+  const std::string cp1252 =
+      "the file looks like Windows-1252: save as CSV UTF-8, or convert it with "
+      "iconv -f WINDOWS-1252 -t UTF-8";
+  auto widen = [](const std::string& ascii, bool bigEndian) {
+    std::string out;
+    for (char c : ascii) {
+      out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return out;
+  };
+  const std::string rows = "#1,Q,*a,b,c,d,e\n#2,Q,*a,b,c,d,e\n";
+  struct Case {
+    const char* name;
+    std::string csv;
+    std::string fault;  // "LINE:COLUMN: what"
+  };
+  const Case cases[] = {
+      {"semicolons", "QNUM;QUEST;AN1;AN2;AN3;AN4;AN5\n#1;Q;*a;b;c;d;e\n#2;Q;*a;b;c;d;e\n",
+       "1:1: " + semicolon},
+      {"semicolons, quoted, after a byte-order mark",
+       "\xEF\xBB\xBF\"QNUM\";\"QUEST\"\r\n\"#1\";\"Q, or not\"\r\n", "1:1: " + semicolon},
+      {"tabs", "QNUM\tQUEST\tAN1\tAN2\tAN3\tAN4\tAN5\n#1\tQ\t*a\tb\tc\td\te\n", "1:1: " + tabs},
+      {"UTF-16LE with its byte-order mark", "\xFF\xFE" + widen(kHeader + rows, false),
+       "1:1: " + utf16},
+      {"UTF-16BE with its byte-order mark", "\xFE\xFF" + widen(kHeader + rows, true),
+       "1:1: " + utf16},
+      {"UTF-16LE without a mark", widen(kHeader + rows, false), "1:1: " + utf16},
+      {"Windows-1252: at its first byte that is not UTF-8",
+       kHeader + "#1,Q,*a,b,c,d,e\n#2,Caf\xE9 \x93quoted\x94,*a,b,c,d,e\n", "3:7: " + cp1252},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CsvCheck bank = ParseBankCsv(c.csv);
+    EXPECT_EQ(Faults(bank), std::vector<std::string>{c.fault});
+    EXPECT_TRUE(bank.rows.empty());
+  }
+
+  // Not another dialect: the cells' own faults are reported as ever.
+  const Case cellFaults[] = {
+      {"a semicolon in a question of a comma file", kHeader + "#1,Q; or;not;;;;,*a,b,c,d,e\n", ""},
+      {"UTF-8 with one stray byte", kHeader + "#1,Caf\xC3\xA9 \xE9,*a,b,c,d,e\n",
+       "2:9: malformed UTF-8 in QUEST"},
+      {"a byte Windows-1252 does not define", kHeader + "#1,Q\x81,*a,b,c,d,e\n",
+       "2:5: malformed UTF-8 in QUEST"},
+  };
+  for (const Case& c : cellFaults) {
+    SCOPED_TRACE(c.name);
+    const CsvCheck bank = ParseBankCsv(c.csv);
+    EXPECT_EQ(Faults(bank),
+              c.fault.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.fault});
+  }
+}
+
+TEST(BankCsv, AWrongHeaderNamesTheCellThatDiffers) {
+  const std::string must = "the header must be exactly \"QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\": ";
+  struct Case {
+    std::string header;
+    std::string fault;  // "" for a header that is right
+  };
+  const Case cases[] = {
+      {"QNUM,QUEST,AN 1,AN2,AN3,AN4,AN5", "1:12: " + must + "cell 3 is \"AN 1\", not \"AN1\""},
+      {"qnum,QUEST,AN1,AN2,AN3,AN4,AN5", "1:1: " + must + "cell 1 is \"qnum\", not \"QNUM\""},
+      {"QNUM,\"QUEST \",AN1,AN2,AN3,AN4,AN5",
+       "1:6: " + must + "cell 2 is \"QUEST \", not \"QUEST\""},
+      {"QNUM,QUEST,AN1,AN2,AN3", "1:1: " + must + "cell 6, \"AN4\", is missing"},
+      {"QNUM,QUEST,AN1,AN2,AN3,AN4,AN5,Notes,",
+       "1:32: " + must + "cell 8, \"Notes\", is one too many"},
+      {"QNUM,QUEST,AN1,AN2,AN3,AN4,AN5,,,", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    const CsvCheck bank = ParseBankCsv(c.header + "\n" + Row(1));
+    EXPECT_EQ(Faults(bank),
+              c.fault.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.fault});
+  }
+}
+
+// A stray quote that opens AN5 takes in the rest of the file: its line breaks are one fault, at
+// the first, counted; faults of other kinds in the field keep their own places.
+TEST(BankCsv, AFaultRepeatedInAFieldIsReportedOnceAndCounted) {
+  std::string csv = kHeader + "#1,Q,*a,b,c,d,\"e \"\"x\"\"\n";
+  for (int n = 2; n <= 4; ++n) csv += Row(n);
+  csv += "#5,Q\x07,*a,b,c,d,e\x07\n";
+  const CsvCheck bank = ParseBankCsv(csv);
+  EXPECT_EQ(Faults(bank), (std::vector<std::string>{
+                              "2:15: the quoted field is not closed",
+                              "2:23: a line break inside AN5 (5 in all)",
+                              "6:5: control character U+0007 in AN5 (2 in all)",
+                          }));
+}
+
+TEST(BankTool, BuildShowsTheFirstHundredFaultsAndCountsTheRest) {
+  TempDir dir;
+  std::string csv = kHeader;
+  for (int n = 1; n <= 150; ++n) csv += "#" + std::to_string(n) + ",Q,a,b,c,d,e\n";
+  WriteFile(dir / "q.csv", csv);
+  const auto run = RunTool(dir, "build q.csv -o Anatomy.dat");
+  EXPECT_EQ(run.status, 1);
+  std::string expected;
+  for (int line = 2; line <= 101; ++line) {
+    expected += "myolex-bank: q.csv:" + std::to_string(line) +
+                ":1: no answer is marked \"*\"; exactly one must be\n";
+  }
+  expected +=
+      "myolex-bank: q.csv: 50 more faults not shown\n"
+      "myolex-bank: 150 faults; Anatomy.dat not written\n";
+  EXPECT_EQ(run.err, expected);
+}
+
+TEST(BankTool, BuildWarnsOfABankThatAsksNothingOrNotEverything) {
+  std::string gaps = kHeader;
+  for (int n = 1; n <= 3; ++n) gaps += Row(n);
+  for (int n = 401; n <= 554; ++n) gaps += Row(n);
+  gaps += Row(600) + Row(304);
+  std::string full = kHeader;  // 305 questions: the random area reaches #305, not #306
+  for (int n = 1; n <= 304; ++n) full += Row(n);
+  full += Row(306);
+  struct Case {
+    const char* name;
+    std::string csv;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"header only", kHeader, "Anatomy.dat: 0 questions\n",
+       "myolex-bank: q.csv: warning: no questions, only the header\n"},
+      {"numbers above the random area", gaps, "Anatomy.dat: 159 questions\n",
+       "myolex-bank: q.csv: warning: in no area, never asked: 401-554, 600\n"},
+      {"one above a large bank", full, "Anatomy.dat: 305 questions\n",
+       "myolex-bank: q.csv: warning: in no area, never asked: 306\n"},
+      {"every number asked", kHeader + Row(1) + Row(304), "Anatomy.dat: 2 questions\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir / "q.csv", c.csv);
+    const auto run = RunTool(dir, "build q.csv -o Anatomy.dat");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+}  // namespace
+}  // namespace myolex
