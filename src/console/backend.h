@@ -56,6 +56,9 @@ class Backend {
   virtual std::string TakeKey() = 0;
   // Takes the next pending mouse report, or returns the last known state when none is pending.
   virtual MouseReport TakeMouse() = 0;
+  // Forgets the presses made until now: one not yet taken is dropped, and a button held now
+  // reads as up until it has been released (so that a dialog reacts only to its own clicks).
+  virtual void ForgetMouse() = 0;
   // True when the device can report a mouse.
   virtual bool HasMouse() const = 0;
   // True when the device shows colours.

@@ -241,6 +241,17 @@ MouseReport Console::PollMouse() {
   return report;
 }
 
+void Console::ForgetMouse() {
+  backend_.ForgetMouse();
+}
+
+void Console::DropKeys() {
+  pendingKey_.clear();
+  queuedKeys_.clear();
+  while (!backend_.TakeKey().empty()) {
+  }
+}
+
 std::string Console::DateText() {
   const LocalTime t = backend_.WallClock();
   char buf[32];

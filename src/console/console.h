@@ -71,6 +71,10 @@ class Console {
   void PauseOrKey(double seconds);
   // The pointer state, paced like PollKey (for the mouse driver).
   MouseReport PollMouse();
+  // Forgets the mouse presses made until now (see Backend::ForgetMouse).
+  void ForgetMouse();
+  // Drops every key typed and not yet read, without waiting.
+  void DropKeys();
 
   // "MM-DD-YYYY".
   std::string DateText();

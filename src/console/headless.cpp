@@ -82,7 +82,18 @@ MouseReport HeadlessBackend::TakeMouse() {
     mouseState_ = steps_.front().mouse.back();
     TookStep();
   }
-  return mouseState_;
+  if (!mouseState_.left) forgetLeft_ = false;
+  if (!mouseState_.right) forgetRight_ = false;
+  MouseReport report = mouseState_;
+  report.left = report.left && !forgetLeft_;
+  report.right = report.right && !forgetRight_;
+  return report;
+}
+
+void HeadlessBackend::ForgetMouse() {
+  // Script steps lie ahead of the program, so only a button held now is forgotten.
+  forgetLeft_ = mouseState_.left;
+  forgetRight_ = mouseState_.right;
 }
 
 void HeadlessBackend::TookStep() {

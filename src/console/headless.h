@@ -49,6 +49,7 @@ class HeadlessBackend : public Backend {
   void WaitForInput(Nanos deadline) override;
   std::string TakeKey() override;
   MouseReport TakeMouse() override;
+  void ForgetMouse() override;
   bool HasMouse() const override { return mouse_; }
   bool HasColour() const override { return colour_; }
   Nanos Monotonic() override { return now_; }
@@ -65,6 +66,8 @@ class HeadlessBackend : public Backend {
 
   std::deque<Step> steps_;
   MouseReport mouseState_{};
+  bool forgetLeft_ = false;  // the held button reads as up until a step releases it
+  bool forgetRight_ = false;
   TextBuffer screen_{};
   CursorShape cursor_{};
   int presents_ = 0;

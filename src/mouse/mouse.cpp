@@ -93,6 +93,10 @@ void Mouse::ReadMouse(std::int16_t& row, std::int16_t& col, std::int16_t& left,
   right = (bx & 2) ? -1 : 0;
 }
 
+void Mouse::ForgetPresses() {
+  if (probed_ && present_) console_.ForgetMouse();
+}
+
 void Mouse::InitInputLayer() {
   ResetMouse();
 }

@@ -90,6 +90,9 @@ void WindowSystem::WindowEventLoop(int start_button, int start_edit_field) {
   }
   ShowCursorAt(run.useRow, run.useCol);
 
+  // The loop answers only presses made while it runs: a click made while nothing read the
+  // mouse, or a button still held from before, is not this dialog's.
+  mouse_.ForgetPresses();
   while (!run.done) {
     MouseStep(run);
     KeyboardStep(run);
@@ -98,7 +101,8 @@ void WindowSystem::WindowEventLoop(int start_button, int start_edit_field) {
 }
 
 // Reads the mouse; while the left button is held (away from row 1) shows the button under the
-// pointer pressed, and on a release over a button records ButtonEvent.
+// pointer pressed and drops the keys typed meanwhile, and on a release over a button records
+// ButtonEvent.
 void WindowSystem::MouseStep(LoopRun& run) {
   std::int16_t row = 0, col = 0, left = 0, right = 0;
   mouse_.ReadMouse(row, col, left, right);
@@ -111,6 +115,8 @@ void WindowSystem::MouseStep(LoopRun& run) {
         RestorePressedLook(run);
       }
       mouse_.ReadMouse(row, col, left, right);
+      // Keys typed while the button is held are not kept for a burst after its release.
+      if (left) console_.DropKeys();
     }
     if (row != 1 && !left && !run.done) {
       const int hit = run.release.Find(row, col);

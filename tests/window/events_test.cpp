@@ -110,6 +110,30 @@ TEST_F(EventLoopTest, APressAndReleaseBetweenTwoPollsIsNotSeen) {
   EXPECT_EQ(Run(), EscapeKey);
 }
 
+TEST_F(EventLoopTest, OnlyPressesMadeWhileTheLoopRunsCount) {
+  // Held from before the run: moving onto OK and releasing there is no click.
+  backend.PushMouse(Pointer(20, 30, true));
+  backend.TakeMouse();
+  PushMice({Pointer(12, 25, true), Pointer(12, 25, false)});
+  backend.PushKey(kEsc);
+  EXPECT_EQ(Run(), EscapeKey);
+  EXPECT_EQ(ws.ButtonState(1), 2);
+  // Pressed in the run: a click.
+  PushMice({Pointer(12, 25, true), Pointer(12, 25, false)});
+  EXPECT_EQ(Run(), ButtonEvent);
+  EXPECT_EQ(ws.QueryWindowEvent(1), 1);
+}
+
+TEST_F(EventLoopTest, KeysTypedWhileAButtonIsHeldAreDropped) {
+  backend.PushMouse(Pointer(12, 25, true));
+  backend.PushKeys({kEsc, kEsc, " "});
+  PushMice({Pointer(12, 40, true), Pointer(12, 40, false)});
+  EXPECT_EQ(Run(), ButtonEvent);
+  EXPECT_EQ(ws.QueryWindowEvent(1), 2);
+  EXPECT_TRUE(backend.ScriptEmpty());
+  EXPECT_EQ(console.PollKey(), "");
+}
+
 TEST_F(EventLoopTest, TheReleasePositionDecidesTheClick) {
   struct Case {
     const char* name;
@@ -182,6 +206,8 @@ TEST_F(EventLoopTest, AHeldButtonLooksPressedAndTheOneLeftGetsItsLookBack) {
     EXPECT_EQ(Attrs(12, 12, 24, 43), c.attrs);
     ws.SetButtonState(1, 2);  // as the next run would find them
     ws.SetButtonState(2, 1);
+    backend.PushMouse(Pointer(20, 1, false));  // released between the runs
+    backend.TakeMouse();
   }
 }
 

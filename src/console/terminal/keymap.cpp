@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "console/cp437.h"
 
@@ -85,7 +86,141 @@ std::string ModifiedCursorKey(std::string_view name) {
   return "";
 }
 
+// The PC's kinds of modifier, from xterm's modifier parameter (1 + the bits 1 Shift, 2 Alt,
+// 4 Ctrl, 8 Meta); Ctrl and Alt win over Shift; Ctrl+Alt and Meta have no PC key.
+enum class Modifier { kNone, kShift, kCtrl, kAlt, kNoPcKey };
+Modifier ModifierOf(int param) {
+  if (param <= 1) return Modifier::kNone;
+  const int bits = param - 1;
+  if (bits > 7 || (bits & 6) == 6) return Modifier::kNoPcKey;
+  if (bits & 4) return Modifier::kCtrl;
+  if (bits & 2) return Modifier::kAlt;
+  return Modifier::kShift;
+}
+
+std::string CursorKey(int key, Modifier modifier) {
+  switch (modifier) {
+    case Modifier::kNone:
+    case Modifier::kShift:
+      return Extended(kPlainScan[key]);
+    case Modifier::kCtrl:
+      return Extended(kCtrlScan[key]);
+    case Modifier::kAlt:
+      return Extended(kAltScan[key]);
+    default:
+      return "";
+  }
+}
+
+std::string FunctionKeyWith(int n, Modifier modifier) {
+  switch (modifier) {
+    case Modifier::kNone:
+      return Extended(FunctionScan(n, 0));
+    case Modifier::kShift:
+      return Extended(FunctionScan(n, 1));
+    case Modifier::kCtrl:
+      return Extended(FunctionScan(n, 2));
+    case Modifier::kAlt:
+      return Extended(FunctionScan(n, 3));
+    default:
+      return "";
+  }
+}
+
+// A key reported by its character (CSI u, modifyOtherKeys): the character itself, its Alt form
+// or, for a letter, its Ctrl code.
+std::string CharacterKey(int code, Modifier modifier) {
+  if (code <= 0 || code > 0x10FFFF) return "";
+  const auto c = static_cast<char32_t>(code);
+  switch (modifier) {
+    case Modifier::kNone:
+      return PcKeyForChar(c);
+    case Modifier::kShift:
+      return c == '\t' ? Extended(15) : PcKeyForChar(c);
+    case Modifier::kAlt:
+      return PcKeyForAltChar(c);
+    case Modifier::kCtrl:
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+        return std::string(1, static_cast<char>(c & 0x1F));
+      }
+      return "";
+    default:
+      return "";
+  }
+}
+
+// Cursor keys by final byte (CSI 1;m X and SS3 X).
+int CursorOfFinal(char final) {
+  switch (final) {
+    case 'A':
+      return kUp;
+    case 'B':
+      return kDown;
+    case 'C':
+      return kRight;
+    case 'D':
+      return kLeft;
+    case 'H':
+      return kHome;
+    case 'F':
+      return kEnd;
+    default:
+      return -1;
+  }
+}
+
+// The keys of "CSI n ; m ~".
+std::string TildeKey(const std::vector<int>& p) {
+  const int n = p.empty() ? 0 : p[0];
+  const Modifier modifier = ModifierOf(p.size() >= 2 ? p[1] : 1);
+  if (n == 27 && p.size() >= 3) return CharacterKey(p[2], modifier);  // modifyOtherKeys
+  if (p.size() > 2) return "";
+  constexpr int kEditing[] = {-1, kHome, kIns, kDel, kEnd, kPgUp, kPgDn, kHome, kEnd};
+  if (n >= 1 && n <= 8) return CursorKey(kEditing[n], modifier);
+  // F1-F12 as 11-15, 17-21, 23, 24 (the gaps are the VT220's).
+  constexpr std::pair<int, int> kFunction[] = {{11, 1}, {12, 2},  {13, 3},  {14, 4},
+                                               {15, 5}, {17, 6},  {18, 7},  {19, 8},
+                                               {20, 9}, {21, 10}, {23, 11}, {24, 12}};
+  for (const auto& [code, f] : kFunction) {
+    if (code == n) return FunctionKeyWith(f, modifier);
+  }
+  return "";
+}
+
 }  // namespace
+
+std::string PcKeyForSequence(const ControlSequence& seq) {
+  if (seq.marker != 0 || !seq.intermediates.empty()) return "";
+  const std::vector<int>& p = seq.params;
+  if (seq.kind == 'O') {
+    // SS3: the cursor keys in application mode, F1-F4 and the keypad; a modifier, where a
+    // terminal sends one, is the last parameter.
+    const Modifier modifier = ModifierOf(p.empty() ? 1 : p.back());
+    if (const int key = CursorOfFinal(seq.final); key >= 0) return CursorKey(key, modifier);
+    if (seq.final >= 'P' && seq.final <= 'S') return FunctionKeyWith(seq.final - 'P' + 1, modifier);
+    if (modifier != Modifier::kNone) return "";
+    if (seq.final == 'E') return Extended(76);
+    if (seq.final == 'M') return "\r";
+    if (seq.final == 'X') return "=";
+    if (seq.final >= 'j' && seq.final <= 'y') {
+      return std::string(1, "*+,-./0123456789"[seq.final - 'j']);
+    }
+    return "";
+  }
+  if (p.size() > 3) return "";
+  // "CSI X" or "CSI 1 ; m X" for the cursor keys, keypad 5, F1-F4 and Shift+Tab.
+  const bool letterForm = p.empty() || (p.size() == 2 && p[0] == 1) || (p.size() == 1 && p[0] == 1);
+  const Modifier modifier = ModifierOf(p.size() == 2 ? p[1] : 1);
+  if (letterForm) {
+    if (const int key = CursorOfFinal(seq.final); key >= 0) return CursorKey(key, modifier);
+    if (seq.final >= 'P' && seq.final <= 'S') return FunctionKeyWith(seq.final - 'P' + 1, modifier);
+    if (seq.final == 'E' && modifier == Modifier::kNone) return Extended(76);
+    if (seq.final == 'Z' && p.empty()) return Extended(15);
+  }
+  if (seq.final == '~') return TildeKey(p);
+  if (seq.final == 'u' && !p.empty() && p.size() <= 2) return CharacterKey(p[0], modifier);
+  return "";
+}
 
 std::string PcKeyForChar(char32_t c) {
   if (c == 0) return Extended(3);             // Ctrl+@ is the 2 key's scan code with character 0

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace myolex {
 
@@ -19,5 +20,22 @@ std::string PcKeyForAltChar(char32_t c);
 // The PC key string of a named key, by the input library's key name ("KEY_UP", "KEY_F(13)",
 // "KEY_BTAB", and extended names such as "kLFT5"); "" for names without a PC key.
 std::string PcKeyForName(std::string_view name);
+
+// A control sequence read to its final byte: CSI (ESC [) or SS3 (ESC O), a private marker
+// ("<", "=", ">" or "?" before the parameters), the parameters (an empty one is 0; of a
+// parameter with sub-parameters only the first counts), intermediate bytes and the final byte.
+struct ControlSequence {
+  char kind = '[';  // '[' for CSI, 'O' for SS3
+  char marker = 0;
+  std::vector<int> params;
+  std::string intermediates;
+  char final = 0;
+};
+
+// The PC key a control sequence stands for, by the xterm conventions (cursor and editing keys,
+// F1-F12 with Shift, Ctrl or Alt, Shift+Tab, the keypad, CSI u and modifyOtherKeys reports of
+// plain, Shift, Alt and Ctrl forms); "" for every other sequence: Meta and Ctrl+Alt forms,
+// F13 and up, paste brackets, terminal replies.
+std::string PcKeyForSequence(const ControlSequence& seq);
 
 }  // namespace myolex

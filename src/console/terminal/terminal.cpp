@@ -1,5 +1,5 @@
-// The terminal device: curses sets the terminal up, describes it and decodes its input; the
-// painter writes the screen itself, one write a frame.
+// The terminal device: curses sets the terminal up and describes it; the device decodes the
+// input itself, and the painter writes the screen, one write a frame.
 #include "console/terminal/terminal.h"
 
 #include <curses.h>
@@ -22,16 +22,20 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "console/exit.h"
 #include "console/terminal/glyphs.h"
 #include "console/terminal/input.h"
+#include "console/terminal/keymap.h"
 #include "console/terminal/painter.h"
 
 namespace myolex {
 namespace {
 
 constexpr Nanos kSecond = 1'000'000'000;
+// How long the rest of a key sequence (or of a character) may lag behind its start.
+constexpr int kSequenceGapMillis = 25;
 // Button-motion reporting, which the terminal description does not switch on by itself.
 constexpr std::string_view kMotionOn = "\x1b[?1002h";
 constexpr std::string_view kMotionOff = "\x1b[?1002l";
@@ -176,8 +180,8 @@ struct TerminalBackend::Impl {
   bool haveGrid = false;
   bool repaint = false;  // the screen must be drawn again in full at the next chance
 
+  std::optional<KeyDecoder> decoder;
   InputQueue input;
-  std::map<int, std::string> extraKeys;  // key codes defined here, by key name
   std::uint64_t bytes = 0;
 
   struct sigaction oldActions[NSIG] = {};
@@ -185,7 +189,7 @@ struct TerminalBackend::Impl {
   Impl();
   void InstallSignals();
   void RemoveSignals();
-  void DefineKeys();
+  static std::map<std::string, std::string> TerminalKeys();
   TermStrings Strings() const;
   void BuildRestoreString();
   void Write(std::string_view out);
@@ -196,7 +200,7 @@ struct TerminalBackend::Impl {
   void Suspend();
   void TakeBack();
   void ReadInput(bool keep);
-  void HandleMouse();
+  void HandleMouse(MouseEvent event);
   void Restore();
 };
 
@@ -236,7 +240,6 @@ TerminalBackend::Impl::Impl() {
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
-  set_escdelay(25);
   // Ctrl+S, Ctrl+Q, Ctrl+V and Ctrl+O are keys here; Ctrl+C, Ctrl+Z and Ctrl+\ stay signals.
   termios mode{};
   if (tcgetattr(STDIN_FILENO, &mode) == 0) {
@@ -252,7 +255,9 @@ TerminalBackend::Impl::Impl() {
   const std::string xm = Cap("XM");
   mouseOn = xm.empty() ? std::string("\x1b[?1000h") : Expand(xm, 1);
   mouseOff = xm.empty() ? std::string("\x1b[?1000l") : Expand(xm, 0);
-  DefineKeys();
+  // The device reads and decodes the input itself; curses only switches the keypad and
+  // the mouse reports on.
+  decoder.emplace(utf8, TerminalKeys());
 
   const char* noColor = std::getenv("NO_COLOR");
   const bool colourRefused = noColor != nullptr && noColor[0] != '\0';
@@ -318,52 +323,23 @@ void TerminalBackend::Impl::RemoveSignals() {
   signalLink.inUse = 0;
 }
 
-void TerminalBackend::Impl::DefineKeys() {
-  // Cursor keys in both cursor-key modes, Home and End as terminals and multiplexers send
-  // them, F1-F4 in their VT220 form, and Shift+Tab.
-  const std::pair<const char*, int> alternatives[] = {
-      {"\x1b[A", KEY_UP},     {"\x1b[B", KEY_DOWN},   {"\x1b[C", KEY_RIGHT},
-      {"\x1b[D", KEY_LEFT},   {"\x1bOA", KEY_UP},     {"\x1bOB", KEY_DOWN},
-      {"\x1bOC", KEY_RIGHT},  {"\x1bOD", KEY_LEFT},   {"\x1b[1~", KEY_HOME},
-      {"\x1b[4~", KEY_END},   {"\x1b[H", KEY_HOME},   {"\x1b[F", KEY_END},
-      {"\x1bOH", KEY_HOME},   {"\x1bOF", KEY_END},    {"\x1b[7~", KEY_HOME},
-      {"\x1b[8~", KEY_END},   {"\x1b[11~", KEY_F(1)}, {"\x1b[12~", KEY_F(2)},
-      {"\x1b[13~", KEY_F(3)}, {"\x1b[14~", KEY_F(4)}, {"\x1bOP", KEY_F(1)},
-      {"\x1bOQ", KEY_F(2)},   {"\x1bOR", KEY_F(3)},   {"\x1bOS", KEY_F(4)},
-      {"\x1b[Z", KEY_BTAB}};
-  for (const auto& [seq, code] : alternatives) {
-    if (key_defined(seq) == 0) define_key(seq, code);
-  }
-  // The xterm forms of modified function and cursor keys, where the terminal description
-  // lacks them (a multiplexer passes them on raw): Shift 2, Alt 3, Alt+Shift 4, Ctrl 5,
-  // Ctrl+Shift 6. They get key codes of their own, known here by their key names.
-  int next = 0x6000;
-  auto define = [&](const std::string& seq, const std::string& name) {
-    if (key_defined(seq.c_str()) != 0) return;
-    if (define_key(seq.c_str(), next) == OK) extraKeys[next++] = name;
-  };
-  constexpr int kGroupOfModifier[] = {0, 0, 1, 4, 5, 2, 3};  // KEY_F groups of twelve
-  const char* fSeq[12] = {"\x1b[1;%dP",  "\x1b[1;%dQ",  "\x1b[1;%dR",  "\x1b[1;%dS",
-                          "\x1b[15;%d~", "\x1b[17;%d~", "\x1b[18;%d~", "\x1b[19;%d~",
-                          "\x1b[20;%d~", "\x1b[21;%d~", "\x1b[23;%d~", "\x1b[24;%d~"};
-  const std::pair<const char*, const char*> cursorSeq[] = {
-      {"\x1b[1;%dA", "kUP"},  {"\x1b[1;%dB", "kDN"},  {"\x1b[1;%dD", "kLFT"},
-      {"\x1b[1;%dC", "kRIT"}, {"\x1b[1;%dH", "kHOM"}, {"\x1b[1;%dF", "kEND"},
-      {"\x1b[5;%d~", "kPRV"}, {"\x1b[6;%d~", "kNXT"}, {"\x1b[2;%d~", "kIC"},
-      {"\x1b[3;%d~", "kDC"}};
-  for (int modifier = 2; modifier <= 6; ++modifier) {
-    char seq[32];
-    for (int f = 0; f < 12; ++f) {
-      const int number = kGroupOfModifier[modifier] * 12 + f + 1;
-      if (number > 63) continue;
-      std::snprintf(seq, sizeof seq, fSeq[f], modifier);
-      define(seq, "KEY_F(" + std::to_string(number) + ")");
-    }
-    for (const auto& [format, base] : cursorSeq) {
-      std::snprintf(seq, sizeof seq, format, modifier);
-      define(seq, std::string(base) + std::to_string(modifier));
+std::map<std::string, std::string> TerminalBackend::Impl::TerminalKeys() {
+  // Every key sequence of the terminal description (and of its extended names, such as the
+  // modified cursor keys "kLFT5") that stands for a PC key; the mouse's own is not a key.
+  std::map<std::string, std::string> keys;
+  for (int code = KEY_MIN; code < KEY_MIN + 0x1000; ++code) {
+    const char* name = keyname(code);
+    if (name == nullptr) continue;
+    const std::string pc = PcKeyForName(name);
+    if (pc.empty()) continue;
+    for (int n = 0;; ++n) {
+      char* seq = keybound(code, n);
+      if (seq == nullptr) break;
+      if (seq[0] == '\x1b' && seq[1] != '\0') keys.emplace(seq, pc);
+      std::free(seq);
     }
   }
+  return keys;
 }
 
 TermStrings TerminalBackend::Impl::Strings() const {
@@ -543,51 +519,37 @@ void TerminalBackend::Impl::Settle() {
 }
 
 void TerminalBackend::Impl::ReadInput(bool keep) {
+  std::vector<DecodedInput> decoded;
+  char bytes[4096];
   for (;;) {
-    wint_t wc = 0;
-    const int r = wget_wch(stdscr, &wc);
-    if (r == ERR) break;
-    if (!keep) continue;
-    if (r != KEY_CODE_YES) {
-      input.PushChar(static_cast<char32_t>(wc));
-      continue;
-    }
-    const int code = static_cast<int>(wc);
-    if (code == KEY_MOUSE) {
-      input.EndBatch();
-      HandleMouse();
-    } else if (code != KEY_RESIZE) {
-      const auto extra = extraKeys.find(code);
-      const char* name = extra != extraKeys.end() ? extra->second.c_str() : keyname(code);
-      if (name != nullptr) input.PushNamedKey(name);
+    // A sequence cut off at the end of what has arrived gets a moment for its rest: a
+    // terminal sends one key in one write, a user types Esc and the next key apart.
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&p, 1, decoder->Pending() ? kSequenceGapMillis : 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || !(p.revents & POLLIN)) break;
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    decoder->Feed(std::string_view(bytes, static_cast<std::size_t>(n)), decoded);
+  }
+  decoder->Flush(decoded);
+  if (!keep) return;
+  for (DecodedInput& item : decoded) {
+    if (item.mouse) {
+      HandleMouse(*item.mouse);
+    } else {
+      input.PushKey(std::move(item.key));
     }
   }
-  input.EndBatch();
 }
 
-void TerminalBackend::Impl::HandleMouse() {
-  MEVENT event{};
-  if (getmouse(&event) != OK) return;
-  const mmask_t b = event.bstate;
-  MouseReport report = input.MouseState();
-  report.row = std::clamp(event.y - painter->Top() + 1, 1, kScreenRows);
-  report.col = std::clamp(event.x - painter->Left() + 1, 1, kScreenCols);
-  const mmask_t leftClick = BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED;
-  const mmask_t rightClick = BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED;
-  if (b & (leftClick | rightClick)) {
-    // A click reported whole: its press, then its release.
-    MouseReport press = report;
-    press.left = press.left || (b & leftClick) != 0;
-    press.right = press.right || (b & rightClick) != 0;
-    input.PushMouse(press);
-    report.left = report.left && !(b & leftClick);
-    report.right = report.right && !(b & rightClick);
-  }
-  if (b & BUTTON1_PRESSED) report.left = true;
-  if (b & BUTTON1_RELEASED) report.left = false;
-  if (b & BUTTON3_PRESSED) report.right = true;
-  if (b & BUTTON3_RELEASED) report.right = false;
-  input.PushMouse(report);
+void TerminalBackend::Impl::HandleMouse(MouseEvent event) {
+  if (!mouse) return;
+  // Terminal cells to grid cells; outside the grid a report is held at its edge.
+  event.row = std::clamp(event.row - painter->Top(), 1, kScreenRows);
+  event.col = std::clamp(event.col - painter->Left(), 1, kScreenCols);
+  input.PushMouse(event);
 }
 
 void TerminalBackend::Impl::Restore() {
@@ -670,6 +632,12 @@ MouseReport TerminalBackend::TakeMouse() {
   d.Settle();
   d.ReadInput(true);
   return d.input.TakeMouse();
+}
+
+void TerminalBackend::ForgetMouse() {
+  Impl& d = *impl_;
+  if (d.active) d.ReadInput(true);
+  d.input.ForgetMouse();
 }
 
 bool TerminalBackend::HasMouse() const {

@@ -1,5 +1,5 @@
-// The console device on a real terminal (curses for set-up, terminal description and input;
-// the screen is written by the device's own painter).
+// The console device on a real terminal (curses for set-up and the terminal description; the
+// input is decoded and the screen written by the device itself).
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,7 @@ class TerminalBackend : public Backend {
   void WaitForInput(Nanos deadline) override;
   std::string TakeKey() override;
   MouseReport TakeMouse() override;
+  void ForgetMouse() override;
   bool HasMouse() const override;
   bool HasColour() const override;
   Nanos Monotonic() override;
