@@ -168,11 +168,13 @@ TEST(BankTool, BuildThenExportGivesBackACanonicalCsv) {
 
 TEST(BankTool, CheckCountsTheAreasAsTheQuizDrawsThem) {
   TempDir dir;
-  // 310 questions: the random area then reaches up to the count.
+  // 313 questions: the random area then reaches up to the count.
   std::string many = kHeader;
   for (int n = 1; n <= 311; ++n) {
     if (n != 40) many += Row("#" + std::to_string(n));
   }
+  // A run of numbers past the random area reads as one range.
+  for (int n = 400; n <= 402; ++n) many += Row("#" + std::to_string(n));
   WriteFile(dir / "many.csv", many);
   ASSERT_EQ(RunTool(dir, "build many.csv -o many.dat").status, 0);
   struct Case {
@@ -187,11 +189,11 @@ TEST(BankTool, CheckCountsTheAreasAsTheQuizDrawsThem) {
                                        "  random (155-304): 0 questions; missing: 155-304\n"
                                        "  in no area, never asked: 420, 999\n"},
       {"many.dat",
-       "many.dat: 310 questions\n"
+       "many.dat: 313 questions\n"
        "  lower extremity (1-79): 78 questions; missing: 40\n"
        "  upper extremity (80-154): 75 questions; missing: none\n"
-       "  random (155-310): 156 questions; missing: none\n"
-       "  in no area, never asked: 311\n"},
+       "  random (155-313): 157 questions; missing: 312-313\n"
+       "  in no area, never asked: 400-402\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -210,13 +210,11 @@ int Check(const std::string& dbPath, std::ostream& out, std::ostream& err) {
         << (n == 1 ? " question" : " questions")
         << "; missing: " << MissingText(present, a.low, a.high) << '\n';
   }
-  std::string outside;
+  std::vector<int> outside;
   for (std::size_t k = 1; k < present.size(); ++k) {
-    if (present[k] && !inArea[k]) {
-      outside += (outside.empty() ? "" : ", ") + std::to_string(k);
-    }
+    if (present[k] && !inArea[k]) outside.push_back(static_cast<int>(k));
   }
-  if (!outside.empty()) out << "  in no area, never asked: " << outside << '\n';
+  if (!outside.empty()) out << "  in no area, never asked: " << NumberRanges(outside) << '\n';
   if (faults > 0) {
     err << kPrefix << dbPath << ": " << faults << (faults == 1 ? " fault\n" : " faults\n");
     return 1;

@@ -32,8 +32,10 @@ constexpr const char* kBuildHelp =
     "most 255 characters), AN1-AN5 the answers (at most 150 characters each), exactly one of\n"
     "them starting with \"*\", the correct one. Fields holding commas, quotes or line ends are\n"
     "quoted, a quote inside doubled. Every character must exist in code page 437.\n"
-    "Every fault is reported as FILE:LINE:COLUMN; on any fault nothing is written and an\n"
-    "existing database is left as it was.\n";
+    "Faults are reported as FILE:LINE:COLUMN (the first 100, then how many more; a fault\n"
+    "repeated down a column once, with its count); on any fault nothing is written and an\n"
+    "existing database is left as it was. A bank that asks nothing, or holds numbers that no\n"
+    "test area asks, is built with a warning.\n";
 
 constexpr const char* kCheckHelp =
     "Usage: myolex-bank check Anatomy.dat\n"
