@@ -1,5 +1,5 @@
 // Code page 437 glyphs and UTF-8 conversion.
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 

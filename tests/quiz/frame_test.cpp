@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "console/exit.h"
 #include "console/headless.h"
 #include "mouse/mouse.h"

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace myolex::bank {
 

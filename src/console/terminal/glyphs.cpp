@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace myolex {
 namespace {

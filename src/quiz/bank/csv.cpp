@@ -7,7 +7,7 @@
 #include <optional>
 #include <tuple>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace myolex {
 

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <utility>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace myolex {
 

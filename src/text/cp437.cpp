@@ -1,5 +1,5 @@
 // Code page 437 and Unicode: the glyph table and UTF-8 conversion.
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 #include <array>
 
