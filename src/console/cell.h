@@ -26,8 +26,9 @@ constexpr int CellIndex(int row, int col) {
   return (row - 1) * kScreenCols + (col - 1);
 }
 
-// A rectangle of screen cells, always given as top, left, bottom, right (1-based, inclusive), so that
-// no caller has to remember which call takes the column first. Nothing checks it against the screen.
+// A rectangle of screen cells, always given as top, left, bottom, right (1-based, inclusive), so
+// that no caller has to remember which call takes the column first. Nothing checks it against the
+// screen.
 struct CellRect {
   int top = 1;
   int left = 1;
