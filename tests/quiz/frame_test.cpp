@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "console/console.h"
-#include "text/cp437.h"
 #include "console/exit.h"
 #include "console/headless.h"
 #include "mouse/mouse.h"
 #include "quiz/bank/store.h"
 #include "quiz/quiz.h"
 #include "quiz_fixture.h"
+#include "text/cp437.h"
 #include "window/window.h"
 
 namespace myolex::testing {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "text/cp437.h"
 #include "fixture.h"
+#include "text/cp437.h"
 
 namespace myolex::testing {
 namespace {
