@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "console/exit.h"
-#include "console/terminal/glyphs.h"
-#include "console/terminal/input.h"
-#include "console/terminal/keymap.h"
-#include "console/terminal/painter.h"
+#include "glyphs.h"
+#include "input.h"
+#include "keymap.h"
+#include "painter.h"
 
 namespace myolex {
 namespace {
