@@ -75,7 +75,6 @@ void Quiz::ShowEndScreen() {
     }
     std::string clock = ClockText(" AM", " PM");
     if (clock.size() < kClockWidth) clock.append(kClockWidth - clock.size(), ' ');
-    console.MoveCursor(11, 25);
     console.SetColours(p.PaletteBrightWhite, p.PaletteBlue);
     PrintAt(11, 25, "Current time is: " + clock);
     if (sparkle) BorderSparkle();
@@ -83,9 +82,9 @@ void Quiz::ShowEndScreen() {
   }
 
   mouse.HidePointer();
-  console.SetColours(7, 0, 0);
+  console.SetColours(7, 0);
   console.ClearScreen();
-  throw ProgramEnd{0};
+  throw ProgramEnd(ExitStatus::Done);
 }
 
 }  // namespace myolex
