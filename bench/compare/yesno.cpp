@@ -18,7 +18,7 @@ int main() {
   console.ClearScreen();
   // The box's frame is on rows 9-17 and columns 11-70; the interior is inside it.
   const int choice =
-      windows.ShowAlert(4, "Do you want to continue?", 10, 12, 16, 69, 15, 1, "Yes", "No", "", "");
+      windows.ShowAlert("Do you want to continue?", {10, 12, 16, 69}, {.captions = {"Yes", "No"}});
   // The screen under the dialog is given back in the cells only: the terminal's own screen
   // comes back when the program ends.
   return choice == 1 ? 0 : choice == 2 ? 1 : 255;

@@ -44,7 +44,7 @@ struct Desk {
     }
   }
   void Open(int handle, int top, int left, int bottom, int right) {
-    ws.OpenWindow(handle, top, left, bottom, right, 15, 1, 14, 1, 15, 0, 0, 0, 0, 2, "");
+    ws.OpenWindow(handle, {top, left, bottom, right}, {.colours = {15, 1, 14, 1, 15}});
   }
   HeadlessBackend backend;
   Console console{backend};
@@ -95,9 +95,9 @@ void BM_AreaDialog(benchmark::State& state) {
   const long before = allocations.load();
   for (auto _ : state) {
     desk.backend.PushKey("\r");
-    benchmark::DoNotOptimize(desk.ws.ShowAlert(4, "|Choose the area of the test|||", 9, 2, 15, 79,
-                                               15, 1, "Lower Extremity O&I", "Upper Extremity O&I",
-                                               "Random Questions", ""));
+    benchmark::DoNotOptimize(desk.ws.ShowAlert(
+        "|Choose the area of the test|||", {9, 2, 15, 79},
+        {.captions = {"Lower Extremity O&I", "Upper Extremity O&I", "Random Questions"}}));
   }
   ReportAllocations(state, before);
 }

@@ -80,7 +80,6 @@ void Quiz::ShowEndScreen() {
     }
     std::string clock = ClockText(" AM", " PM");
     if (clock.size() < kClockWidth) clock.append(kClockWidth - clock.size(), ' ');
-    console_.MoveCursor(11, 25);
     console_.SetColours(p.brightWhite, p.blue);
     PrintAt(11, 25, "Current time is: " + clock);
     if (sparkle) BorderSparkle();
@@ -88,9 +87,9 @@ void Quiz::ShowEndScreen() {
   }
 
   mouse_.HidePointer();
-  console_.SetColours(7, 0, 0);
+  console_.SetColours(7, 0);
   console_.ClearScreen();
-  throw ProgramEnd{0};
+  throw ProgramEnd(ExitStatus::Done);
 }
 
 }  // namespace myolex

@@ -36,7 +36,7 @@ class Quiz {
   // --- Flow ---
   // The whole run: start-up, main menu, tests; ends by throwing ProgramEnd from the end
   // screen. A store failure becomes FatalError("Anatomy.dat: " + message, 1).
-  void Run();
+  [[noreturn]] void Run();
   // The start-up sequence up to and including opening the question table.
   void StartUp();
   // Re-reads the question count, selects index "Q" and moves to the first record.

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kHighlight = 15;
 
-bool IsCancel(const std::string& caption) {
+bool IsCancel(std::string_view caption) {
   static constexpr std::string_view kCancel = "CANCEL";
   if (caption.size() != kCancel.size()) return false;
   for (std::size_t i = 0; i < caption.size(); ++i) {
@@ -22,23 +22,26 @@ bool IsCancel(const std::string& caption) {
 
 }  // namespace
 
-// Shows text ("|" separates lines) in a modal window with the interior rows top..bottom,
-// columns left..right, and buttons captioned caption1..caption4 on its last interior row;
-// returns the number of the button chosen, or 0 for Esc without a "CANCEL" caption or when the
-// dialog cannot be shown. The screen under the dialog is given back before it returns.
 int WindowSystem::ShowAlert(int style, std::string_view text, int top, int left, int bottom,
                             int right, int fore, int back, std::string caption1,
                             std::string caption2, std::string caption3, std::string caption4) {
+  return ShowAlert(
+      text, {top, left, bottom, right},
+      {fore, back, {caption1, caption2, caption3, caption4}, static_cast<LineAlign>(style)});
+}
+
+// Shows text ("|" separates lines) in a modal window with the given interior, and the buttons
+// of options.captions on its last interior row; returns the number of the button chosen, or 0
+// for Esc without a "CANCEL" caption or when the dialog cannot be shown. The screen under the
+// dialog is given back before it returns.
+int WindowSystem::ShowAlert(std::string_view text, CellRect interior, const AlertOptions& options) {
+  const auto [top, left, bottom, right] = interior;
   if (top < 2 || bottom > 25 || left < 1 || right > 80) return 0;
-  if (caption1.empty()) {
-    caption1 = "OK";
-    caption2.clear();
-    caption3.clear();
-    caption4.clear();
+  std::array<std::string_view, 4> captions = options.captions;
+  if (captions[0].empty()) captions = {"OK"};
+  for (std::size_t k = 1; k < captions.size(); ++k) {
+    if (captions[k - 1].empty()) captions[k] = {};
   }
-  if (caption2.empty()) caption3.clear();
-  if (caption3.empty()) caption4.clear();
-  const std::array<const std::string*, 4> captions = {&caption1, &caption2, &caption3, &caption4};
 
   const int handle = FreeWindowHandle();
   if (handle == 0) return 0;
@@ -46,18 +49,21 @@ int WindowSystem::ShowAlert(int style, std::string_view text, int top, int left,
   int needed = 3;
   int count = 0;
   int total = 0;
-  for (const std::string* c : captions) {
-    if (c->empty()) continue;
-    needed += static_cast<int>(c->size()) + 7;
-    total += static_cast<int>(c->size()) + 4;
+  for (const std::string_view c : captions) {
+    if (c.empty()) continue;
+    needed += static_cast<int>(c.size()) + 7;
+    total += static_cast<int>(c.size()) + 4;
     ++count;
   }
-  const int width = right - left + 1;
-  const int height = bottom - top + 1;
+  const int width = interior.Width();
+  const int height = interior.Height();
   if (width < needed || height < 3) return 0;
 
-  OpenWindow(handle, top, left, bottom, right, fore, back, fore, back, kHighlight, 0, 0, 0, 1, 1,
-             "");
+  WindowOptions window;
+  window.colours = {options.fore, options.back, options.fore, options.back, kHighlight};
+  window.frame = FrameLine::Single;
+  window.modal = true;
+  OpenWindow(handle, interior, window);
   // A rectangle that the window system refuses (interior outside rows 3-24, columns 2-79)
   // shows nothing, rather than printing into whichever window is active.
   if (WindowTable[handle].handle != handle) return 0;
@@ -66,7 +72,7 @@ int WindowSystem::ShowAlert(int style, std::string_view text, int top, int left,
   std::string_view rest = text;
   while (true) {
     const auto bar = rest.find('|');
-    PrintInWindow(style, rest.substr(0, bar));
+    PrintInWindow(options.align, rest.substr(0, bar));
     if (bar == std::string_view::npos) break;
     rest.remove_prefix(bar + 1);
   }
@@ -74,7 +80,7 @@ int WindowSystem::ShowAlert(int style, std::string_view text, int top, int left,
   const int gap = (width - total) / (count + 1);
   int before = 0;  // caption lengths + 4 of the buttons already placed
   for (int k = 1; k <= count; ++k) {
-    const std::string& c = *captions[k - 1];
+    const std::string_view c = captions[k - 1];
     OpenButton(k, k == 1 ? 2 : 1, c, height, k * gap + before + 1, 0, 0, 1);
     before += static_cast<int>(c.size()) + 4;
   }
@@ -102,7 +108,7 @@ int WindowSystem::ShowAlert(int style, std::string_view text, int top, int left,
       SetButtonState(choice, 2);
     } else if (code == EscapeKey) {
       for (int k = 1; k <= count; ++k) {
-        if (IsCancel(*captions[k - 1])) result = k;
+        if (IsCancel(captions[k - 1])) result = k;
       }
       break;
     }

@@ -14,7 +14,7 @@ constexpr int kPushButton = 1, kCheckBox = 2, kOptionButton = 3, kVerticalBar = 
               kHorizontalBar = 7;
 constexpr char kBarTrack = '\xB0', kBarThumb = '\xDB';
 constexpr char kArrowUp = '\x18', kArrowDown = '\x19', kArrowRight = '\x1A', kArrowLeft = '\x1B';
-constexpr int kFatalStatus = 3;
+constexpr ExitStatus kFatalStatus = ExitStatus::WindowFault;
 
 // The caption without its trailing blanks.
 std::string_view Caption(const ButtonRecord& b) {

@@ -52,6 +52,42 @@ enum EventCode : std::int16_t {
   PageDownKey = 19,
 };
 
+// The line a window's frame is drawn with.
+enum class FrameLine : std::int8_t { None = 0, Single = 1, Double = 2 };
+
+// Colour numbers of a window: its text, its frame and interior, and the highlight (the title
+// and the brackets of the default button).
+struct WindowColours {
+  int textFore = 7, textBack = 0;
+  int frameFore = 7, frameBack = 0;
+  int highlightFore = 15;
+};
+
+// The marks a window's frame shows. Buttons may not be opened on a sizable window.
+struct WindowControls {
+  bool movable = false, closable = false, sizable = false;
+};
+
+// How OpenWindow opens a window; the defaults give a double-framed white on black window.
+struct WindowOptions {
+  WindowColours colours{};
+  FrameLine frame = FrameLine::Double;
+  WindowControls controls{};
+  bool modal = false;
+  std::string_view title{};  // at most 15 characters are kept
+};
+
+// How PrintInWindow and the alert place a line: centred is the one placement there is.
+enum class LineAlign : std::int8_t { Centred = 4 };
+
+// How ShowAlert shows its dialog: the colours of text and frame, and the captions of up to four
+// buttons (the first empty one ends the list; none at all gives one "OK" button).
+struct AlertOptions {
+  int fore = 15, back = 1;
+  std::array<std::string_view, 4> captions{};
+  LineAlign align = LineAlign::Centred;
+};
+
 struct EventRecord {
   std::int16_t edit_field = 0, closed_window = 0, button = 0, other_window = 0, code = 0;
   std::int16_t scroll_position = 0, area_row = 0, area_col = 0;
@@ -85,6 +121,10 @@ class WindowSystem {
   WindowSystem(Console& console, Mouse& mouse);
 
   void InitWindows();
+  // Opens window handle with the given interior (corners in either order) and makes it the
+  // active window; nothing when the interior is not within rows 3-24, columns 2-79.
+  void OpenWindow(int handle, CellRect interior, const WindowOptions& options = {});
+  // Old form, removed once the quiz uses WindowOptions.
   void OpenWindow(int handle, int top, int left, int bottom, int right, int text_fore,
                   int text_back, int window_fore, int window_back, int highlight_fore, int movable,
                   int closable, int sizable, int modal, int frame, std::string_view title);
@@ -96,7 +136,7 @@ class WindowSystem {
   int WindowWidth(int handle) const;
   static std::string FrameStringFor(int code);  // 14 CP437 characters
   void DrawSeparator(int row);
-  void PrintInWindow(int mode, std::string_view text);
+  void PrintInWindow(LineAlign align, std::string_view text);
   void ScrollWindow(int lines);
 
   void OpenButton(int handle, int state, std::string_view caption, int top, int left, int bottom,
@@ -111,6 +151,8 @@ class WindowSystem {
   int QueryWindowEvent(int selector);
 
   // The button number chosen (1-4), or 0 (Esc without a "CANCEL" caption, or not shown).
+  int ShowAlert(std::string_view text, CellRect interior, const AlertOptions& options = {});
+  // Old form, removed once the quiz uses AlertOptions.
   int ShowAlert(int style, std::string_view text, int top, int left, int bottom, int right,
                 int fore, int back, std::string caption1, std::string caption2,
                 std::string caption3, std::string caption4);

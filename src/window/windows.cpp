@@ -90,22 +90,32 @@ bool WindowSystem::FrameHas(int w, char c) const {
   return FrameStringFor(WindowTable[w].frame_code).find(c) != std::string::npos;
 }
 
-// Opens window handle with the interior rows top..bottom, columns left..right (any corner
-// order) and makes it the active window.
 void WindowSystem::OpenWindow(int handle, int top, int left, int bottom, int right, int text_fore,
                               int text_back, int window_fore, int window_back, int highlight_fore,
                               int movable, int closable, int sizable, int modal, int frame,
                               std::string_view title) {
+  OpenWindow(handle, {top, left, bottom, right},
+             {{text_fore, text_back, window_fore, window_back, highlight_fore},
+              static_cast<FrameLine>(frame),
+              {movable != 0, closable != 0, sizable != 0},
+              modal != 0,
+              title});
+}
+
+void WindowSystem::OpenWindow(int handle, CellRect interior, const WindowOptions& options) {
   if (!ValidHandle(handle)) return;
+  int top = interior.top, left = interior.left, bottom = interior.bottom, right = interior.right;
   if (top > bottom) std::swap(top, bottom);
   if (left > right) std::swap(left, right);
   if (left < 2 || top < 3 || right > 79 || bottom > 24) return;
   CloseWindow(handle);
 
-  int code = (movable ? 1 : 0) + (closable ? 2 : 0) + (sizable ? 4 : 0) + (frame == 1 ? 8 : 0) +
-             (frame == 2 ? 16 : 0);
+  const WindowControls& controls = options.controls;
+  int code = (controls.movable ? 1 : 0) + (controls.closable ? 2 : 0) + (controls.sizable ? 4 : 0) +
+             (options.frame == FrameLine::Single ? 8 : 0) +
+             (options.frame == FrameLine::Double ? 16 : 0);
   if (code == 0) code = 99;
-  if (modal) code = -code;
+  if (options.modal) code = -code;
   const std::string f = FrameStringFor(code);
 
   {
@@ -118,17 +128,18 @@ void WindowSystem::OpenWindow(int handle, int top, int left, int bottom, int rig
     w.bottom = static_cast<std::int16_t>(bottom);
     w.right = static_cast<std::int16_t>(right);
     w.cursor_row = w.cursor_col = 1;
-    w.text_fore = static_cast<std::int16_t>(text_fore);
-    w.text_back = static_cast<std::int16_t>(text_back);
-    w.window_fore = static_cast<std::int16_t>(window_fore);
-    w.window_back = static_cast<std::int16_t>(window_back);
-    w.highlight_fore = static_cast<std::int16_t>(highlight_fore);
+    const WindowColours& colours = options.colours;
+    w.text_fore = static_cast<std::int16_t>(colours.textFore);
+    w.text_back = static_cast<std::int16_t>(colours.textBack);
+    w.window_fore = static_cast<std::int16_t>(colours.frameFore);
+    w.window_back = static_cast<std::int16_t>(colours.frameBack);
+    w.highlight_fore = static_cast<std::int16_t>(colours.highlightFore);
     w.frame_code = static_cast<std::int16_t>(code);
-    w.title.assign(title.substr(0, 15));
+    w.title.assign(options.title.substr(0, 15));
     w.title.resize(15, ' ');
     SaveUnder(handle);
-    FrameBox(console_, mouse_, top - 1, left - 1, bottom + 1, right + 1, window_fore, window_back,
-             f, true);
+    FrameBox(console_, mouse_, top - 1, left - 1, bottom + 1, right + 1, w.window_fore,
+             w.window_back, f, true);
   }
   ActiveWindow = handle;
   ++StackDepth_;
@@ -309,10 +320,10 @@ void WindowSystem::DrawSeparator(int row) {
 }
 
 // Prints one line in the active window at its print row and moves the print row down,
-// scrolling the interior when it runs past the bottom. Mode 4 centres the line; other modes
-// are not used and print nothing.
-void WindowSystem::PrintInWindow(int mode, std::string_view text) {
-  if (!HasActiveWindow() || mode != 4) return;
+// scrolling the interior when it runs past the bottom. A line is centred; no other placement
+// is known, and an unknown one prints nothing.
+void WindowSystem::PrintInWindow(LineAlign align, std::string_view text) {
+  if (!HasActiveWindow() || align != LineAlign::Centred) return;
   WindowRecord& r = WindowTable[ActiveWindow];
   const int width = WindowWidth(ActiveWindow);
   const int height = WindowHeight(ActiveWindow);

@@ -20,7 +20,8 @@ class AlertTest : public WindowTest {
  protected:
   // The area dialog of the quiz, over whatever is on the screen.
   int AreaDialog(int left = 2, int fore = 15) {
-    return ws.ShowAlert(4, kAreaText, 9, left, 15, 79, fore, 1, kLower, kUpper, kRandom, "");
+    return ws.ShowAlert(kAreaText, {9, left, 15, 79},
+                        {.fore = fore, .captions = {kLower, kUpper, kRandom}});
   }
   // What the user last saw: the screen presented at the last poll, the dialog still open.
   std::string SeenRows(int row1, int row2) const {
@@ -57,7 +58,7 @@ TEST_F(AlertTest, AreaDialogGeometry) {
 TEST_F(AlertTest, DialogGivesBackTheScreenAndTheWindowUnderIt) {
   FillPattern();
   OpenPlain(1, 5, 5, 20, 60);
-  ws.PrintInWindow(4, "the question");
+  ws.PrintInWindow(LineAlign::Centred, "the question");
   const TextBuffer before = console.Cells();
   backend.PushKeys({kTab, "\r"});
   EXPECT_EQ(AreaDialog(), 2);
@@ -75,26 +76,25 @@ TEST_F(AlertTest, RefusedDialogsReturnZeroBeforeDrawingAnything) {
   const TextBuffer before = console.Cells();
   backend.PushKey("\r");  // must still be waiting afterwards
   EXPECT_EQ(AreaDialog(3), 0) << "one column narrower than the buttons need";
-  EXPECT_EQ(ws.ShowAlert(4, "x", 1, 10, 5, 40, 15, 1, "", "", "", ""), 0) << "top row 1";
-  EXPECT_EQ(ws.ShowAlert(4, "x", 5, 10, 26, 40, 15, 1, "", "", "", ""), 0) << "bottom 26";
-  EXPECT_EQ(ws.ShowAlert(4, "x", 5, 10, 6, 40, 15, 1, "", "", "", ""), 0) << "two rows";
+  EXPECT_EQ(ws.ShowAlert("x", {1, 10, 5, 40}), 0) << "top row 1";
+  EXPECT_EQ(ws.ShowAlert("x", {5, 10, 26, 40}), 0) << "bottom 26";
+  EXPECT_EQ(ws.ShowAlert("x", {5, 10, 6, 40}), 0) << "two rows";
   // Accepted by the dialog's own check, refused by the window system: nothing may go into the
   // window underneath.
-  EXPECT_EQ(ws.ShowAlert(4, "x", 2, 10, 5, 40, 15, 1, "", "", "", ""), 0) << "top row 2";
+  EXPECT_EQ(ws.ShowAlert("x", {2, 10, 5, 40}), 0) << "top row 2";
   EXPECT_EQ(console.Cells(), before);
   EXPECT_EQ(ws.ButtonCount(), 0);
   EXPECT_EQ(ws.CurrentWindow(), 1);
   EXPECT_FALSE(backend.ScriptEmpty());
 
   for (int h = 2; h <= 10; ++h) OpenPlain(h, 12, 20, 14, 40);
-  EXPECT_EQ(ws.ShowAlert(4, "x", 5, 10, 8, 40, 15, 1, "", "", "", ""), 0) << "ten windows open";
+  EXPECT_EQ(ws.ShowAlert("x", {5, 10, 8, 40}), 0) << "ten windows open";
   EXPECT_FALSE(backend.ScriptEmpty());
 }
 
 TEST_F(AlertTest, RepeatNoticeHasItsOkButtonInTheMiddle) {
   backend.PushKey(" ");
-  EXPECT_EQ(ws.ShowAlert(4, "You missed this one before", 9, 14, 15, 65, 15, 1, "OK", "", "", ""),
-            1);
+  EXPECT_EQ(ws.ShowAlert("You missed this one before", {9, 14, 15, 65}, {.captions = {"OK"}}), 1);
   EXPECT_EQ(ScreenRows(backend.Screen(), 15, 15),
             "            │                       < OK >                       │\n");
   EXPECT_EQ(backend.Cursor().col, 38);
@@ -144,19 +144,20 @@ TEST_F(AlertTest, EscapeChoosesTheLastCancelCaption) {
   };
   for (const Case& c : cases) {
     backend.PushKey(kEsc);
-    EXPECT_EQ(ws.ShowAlert(4, "Sure?", 5, 10, 9, 70, 15, 1, c.c1, c.c2, c.c3, c.c4), c.result)
+    EXPECT_EQ(ws.ShowAlert("Sure?", {5, 10, 9, 70}, {.captions = {c.c1, c.c2, c.c3, c.c4}}),
+              c.result)
         << c.c1 << "/" << c.c2 << "/" << c.c3;
   }
 }
 
 TEST_F(AlertTest, MissingCaptionsLeaveFewerButtons) {
   backend.PushKeys({kTab, "\r"});
-  EXPECT_EQ(ws.ShowAlert(4, "x", 9, 2, 15, 79, 15, 1, kLower, "", kRandom, ""), 1);
+  EXPECT_EQ(ws.ShowAlert("x", {9, 2, 15, 79}, {.captions = {kLower, "", kRandom}}), 1);
   EXPECT_EQ(ScreenRows(backend.Screen(), 15, 15),
             "│                           < Lower Extremity O&I >                            │\n");
 
   backend.PushKey("\r");
-  EXPECT_EQ(ws.ShowAlert(4, "x", 9, 14, 15, 65, 15, 1, "", "", "", ""), 1);
+  EXPECT_EQ(ws.ShowAlert("x", {9, 14, 15, 65}), 1);
   EXPECT_EQ(ScreenRows(backend.Screen(), 15, 15),
             "            │                       < OK >                       │\n");
 }

@@ -14,7 +14,8 @@ class ButtonsTest : public WindowTest {
   // The repeat notice's window: interior rows 9-15 from column 14; text yellow on blue,
   // frame white on cyan, highlight light red.
   void OpenNotice(int handle = 1) {
-    ws.OpenWindow(handle, 9, 14, 15, 65, 14, 1, 7, 3, 12, 0, 0, 0, 1, 1, "");
+    ws.OpenWindow(handle, {9, 14, 15, 65},
+                  {.colours = {14, 1, 7, 3, 12}, .frame = FrameLine::Single, .modal = true});
   }
 };
 
@@ -97,7 +98,8 @@ TEST_F(ButtonsTest, ClosingAButtonErasesItAndPacksTheTable) {
 TEST_F(ButtonsTest, ReopeningAHandleReplacesOnlyThatWindowsButton) {
   OpenNotice(1);
   ws.OpenButton(1, 1, "Origin", 7, 2, 0, 0, 1);
-  ws.OpenWindow(2, 3, 3, 6, 40, 14, 1, 7, 3, 12, 0, 0, 0, 1, 1, "");
+  ws.OpenWindow(2, {3, 3, 6, 40},
+                {.colours = {14, 1, 7, 3, 12}, .frame = FrameLine::Single, .modal = true});
   ws.OpenButton(1, 1, "Insertion", 1, 2, 0, 0, 1);
   ws.OpenButton(1, 2, "Nerve", 2, 2, 0, 0, 1);
   EXPECT_EQ(ws.ButtonCount(), 2);
@@ -120,7 +122,10 @@ TEST_F(ButtonsTest, LongCaptionsAreCutToThirty) {
 }
 
 TEST_F(ButtonsTest, RefusedButtonsEndTheProgramWithAMessage) {
-  ws.OpenWindow(1, 5, 5, 10, 40, 15, 1, 14, 1, 15, 0, 0, 1, 0, 1, "");  // sizable
+  ws.OpenWindow(1, {5, 5, 10, 40},
+                {.colours = {15, 1, 14, 1, 15},
+                 .frame = FrameLine::Single,
+                 .controls = {.sizable = true}});  // sizable
   for (int kind = 1; kind <= 5; ++kind) {
     try {
       ws.OpenButton(1, 1, "OK", 1, 1, 0, 0, kind);

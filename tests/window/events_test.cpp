@@ -17,7 +17,8 @@ const std::string kEsc = "\x1B";
 class EventLoopTest : public WindowTest {
  protected:
   EventLoopTest() {
-    ws.OpenWindow(1, 10, 20, 15, 60, 14, 1, 7, 1, 15, 0, 0, 0, 1, 1, "");
+    ws.OpenWindow(1, {10, 20, 15, 60},
+                  {.colours = {14, 1, 7, 1, 15}, .frame = FrameLine::Single, .modal = true});
     ws.OpenButton(1, 2, "OK", 3, 5, 0, 0, 1);
     ws.OpenButton(2, 1, "Cancel", 3, 15, 0, 0, 1);
   }
@@ -225,7 +226,8 @@ TEST_F(EventLoopTest, OverlappingRegionsGoToTheEarlierButton) {
 }
 
 TEST_F(EventLoopTest, ButtonsOfOtherWindowsAreNotSensitive) {
-  ws.OpenWindow(2, 18, 20, 20, 60, 14, 1, 7, 1, 15, 0, 0, 0, 1, 1, "");
+  ws.OpenWindow(2, {18, 20, 20, 60},
+                {.colours = {14, 1, 7, 1, 15}, .frame = FrameLine::Single, .modal = true});
   backend.PushMouse(Pointer(12, 25, true));
   backend.PushMouse(Pointer(12, 25, false));
   backend.PushKey(kEsc);

@@ -53,7 +53,7 @@ class WindowTest : public ::testing::Test {
 
   // Opens the quiz's kind of window: double frame, white on blue text, yellow on blue frame.
   void OpenPlain(int handle, int top, int left, int bottom, int right) {
-    ws.OpenWindow(handle, top, left, bottom, right, 15, 1, 14, 1, 15, 0, 0, 0, 0, 2, "");
+    ws.OpenWindow(handle, {top, left, bottom, right}, {.colours = {15, 1, 14, 1, 15}});
   }
 
   HeadlessBackend backend;

@@ -21,7 +21,7 @@ struct Reference {
     console.Cells() = start;
   }
   void OpenPlain(int handle, int top, int left, int bottom, int right) {
-    ws.OpenWindow(handle, top, left, bottom, right, 15, 1, 14, 1, 15, 0, 0, 0, 0, 2, "");
+    ws.OpenWindow(handle, {top, left, bottom, right}, {.colours = {15, 1, 14, 1, 15}});
   }
   HeadlessBackend backend;
   Console console{backend};
@@ -56,14 +56,14 @@ TEST_F(WindowsTest, ClosingTheLowerOfTwoOverlappingWindowsLaysTheUpperBackExactl
   FillPattern();
   const TextBuffer pattern = console.Cells();
   OpenPlain(1, 5, 10, 12, 40);
-  ws.PrintInWindow(4, "lower");
+  ws.PrintInWindow(LineAlign::Centred, "lower");
   OpenPlain(2, 8, 30, 16, 60);
-  ws.PrintInWindow(4, "upper");
+  ws.PrintInWindow(LineAlign::Centred, "upper");
   ws.CloseWindow(1);
 
   Reference ref(pattern);
   ref.OpenPlain(2, 8, 30, 16, 60);
-  ref.ws.PrintInWindow(4, "upper");
+  ref.ws.PrintInWindow(LineAlign::Centred, "upper");
   EXPECT_EQ(console.Cells(), ref.console.Cells());
   EXPECT_EQ(ws.CurrentWindow(), 2);
   EXPECT_EQ(ws.StackDepth(), 1);
@@ -94,20 +94,20 @@ TEST_F(WindowsTest, RaisingTheBottomOfThreeRestoresEveryCellOfAll) {
   FillPattern();
   const TextBuffer pattern = console.Cells();
   OpenPlain(1, 4, 5, 12, 30);
-  ws.PrintInWindow(4, "one");
+  ws.PrintInWindow(LineAlign::Centred, "one");
   OpenPlain(2, 6, 20, 14, 50);
-  ws.PrintInWindow(4, "two");
+  ws.PrintInWindow(LineAlign::Centred, "two");
   OpenPlain(3, 9, 25, 20, 70);
-  ws.PrintInWindow(4, "three");
+  ws.PrintInWindow(LineAlign::Centred, "three");
   ws.RaiseWindow(1);
 
   Reference ref(pattern);
   ref.OpenPlain(2, 6, 20, 14, 50);
-  ref.ws.PrintInWindow(4, "two");
+  ref.ws.PrintInWindow(LineAlign::Centred, "two");
   ref.OpenPlain(3, 9, 25, 20, 70);
-  ref.ws.PrintInWindow(4, "three");
+  ref.ws.PrintInWindow(LineAlign::Centred, "three");
   ref.OpenPlain(1, 4, 5, 12, 30);
-  ref.ws.PrintInWindow(4, "one");
+  ref.ws.PrintInWindow(LineAlign::Centred, "one");
   EXPECT_EQ(console.Cells(), ref.console.Cells());
   EXPECT_EQ(ws.CurrentWindow(), 1);
   EXPECT_EQ(ws.StackEntry(1), 2);
@@ -180,7 +180,8 @@ TEST_F(WindowsTest, OpenRefusesInteriorsTouchingRowOneOrTheScreenEdgeAndSortsCor
 
 TEST_F(WindowsTest, FrameCodeAndFrameString) {
   struct Case {
-    int movable, closable, sizable, modal, frame, code;
+    bool movable, closable, sizable, modal;
+    int frame, code;
     const char* frameString;
   };
   const Case cases[] = {
@@ -190,8 +191,11 @@ TEST_F(WindowsTest, FrameCodeAndFrameString) {
       {0, 1, 1, 0, 2, 22, "=═╗║ ║╚═+╠═╣ST"}, {1, 0, 0, 0, 2, 17, "╔░╗║ ║╚═╝╠═╣ST"},
   };
   for (const Case& c : cases) {
-    ws.OpenWindow(1, 5, 5, 8, 20, 15, 1, 14, 1, 15, c.movable, c.closable, c.sizable, c.modal,
-                  c.frame, "");
+    ws.OpenWindow(1, {5, 5, 8, 20},
+                  {.colours = {15, 1, 14, 1, 15},
+                   .frame = static_cast<FrameLine>(c.frame),
+                   .controls = {.movable = c.movable, .closable = c.closable, .sizable = c.sizable},
+                   .modal = c.modal});
     EXPECT_EQ(ws.Window(1).frame_code, c.code);
     EXPECT_EQ(Cp437ToUtf8(WindowSystem::FrameStringFor(c.code)), c.frameString) << c.code;
   }
@@ -200,11 +204,12 @@ TEST_F(WindowsTest, FrameCodeAndFrameString) {
 }
 
 TEST_F(WindowsTest, TitleIsCutToFifteenAndCentredOrCutToTheInterior) {
-  ws.OpenWindow(1, 5, 3, 7, 22, 15, 1, 14, 1, 12, 0, 0, 0, 0, 2, "Origin");
+  ws.OpenWindow(1, {5, 3, 7, 22}, {.colours = {15, 1, 14, 1, 12}, .title = "Origin"});
   EXPECT_EQ(Rows(4, 4), " ╔══════ Origin ══════╗\n");
   EXPECT_EQ(Attrs(4, 4, 9, 16), "1C1C1C1C1C1C1C1C\n");  // highlight 12 on the window blue
 
-  ws.OpenWindow(2, 12, 3, 14, 12, 15, 1, 14, 1, 12, 0, 0, 0, 0, 2, "Insertions of the limb");
+  ws.OpenWindow(2, {12, 3, 14, 12},
+                {.colours = {15, 1, 14, 1, 12}, .title = "Insertions of the limb"});
   EXPECT_EQ(ws.Window(2).title, "Insertions of t");
   EXPECT_EQ(Rows(11, 11), " ╔ Insertion╗\n");
 }
@@ -217,7 +222,7 @@ TEST_F(WindowsTest, PrintInWindowCentresRoundingHalvesToEven) {
   OpenPlain(1, 9, 14, 15, 65);  // interior width 52 from column 14
   int row = 9;
   for (const Case c : cases) {
-    ws.PrintInWindow(4, std::string(c.length, 'x'));
+    ws.PrintInWindow(LineAlign::Centred, std::string(c.length, 'x'));
     const std::string text = Text(row, 1, 80);
     EXPECT_EQ(static_cast<int>(text.find('x')) + 1, c.first) << c.length;
     EXPECT_EQ(static_cast<int>(text.rfind('x')) + 1, c.last) << c.length;
@@ -230,14 +235,14 @@ TEST_F(WindowsTest, PrintInWindowCentresRoundingHalvesToEven) {
 // at once, so the last row is always left free for the next line.
 TEST_F(WindowsTest, PrintingPastTheLastRowScrollsTheInterior) {
   OpenPlain(1, 5, 3, 7, 12);
-  ws.PrintInWindow(4, "one");
-  ws.PrintInWindow(4, "two");
+  ws.PrintInWindow(LineAlign::Centred, "one");
+  ws.PrintInWindow(LineAlign::Centred, "two");
   EXPECT_EQ(Rows(5, 7),
             " ║   one    ║\n"
             " ║   two    ║\n"
             " ║          ║\n");
-  ws.PrintInWindow(4, "three");
-  ws.PrintInWindow(4, "four");
+  ws.PrintInWindow(LineAlign::Centred, "three");
+  ws.PrintInWindow(LineAlign::Centred, "four");
   EXPECT_EQ(Rows(4, 8),
             " ╔══════════╗\n"
             " ║ three    ║\n"
@@ -258,7 +263,8 @@ TEST_F(WindowsTest, SeparatorJoinsTheSideFrames) {
   const Case cases[] = {
       {2, " ║      ║\n ╠══════╣\n"}, {1, " │      │\n ├──────┤\n"}, {0, "\n ────────\n"}};
   for (const Case c : cases) {
-    ws.OpenWindow(1, 5, 3, 8, 8, 15, 1, 14, 1, 15, 0, 0, 0, 0, c.frame, "");
+    ws.OpenWindow(1, {5, 3, 8, 8},
+                  {.colours = {15, 1, 14, 1, 15}, .frame = static_cast<FrameLine>(c.frame)});
     ws.DrawSeparator(2);
     ws.DrawSeparator(0);
     ws.DrawSeparator(5);
