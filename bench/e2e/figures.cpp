@@ -24,7 +24,7 @@ Options Program(const char* path, std::vector<std::string> args = {}) {
   Options o;
   o.program = path;
   o.args = std::move(args);
-  o.copy_bank = false;
+  o.copyBank = false;
   return o;
 }
 

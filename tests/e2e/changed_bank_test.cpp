@@ -21,8 +21,8 @@ TEST(ChangedBankEndToEnd, AFileRewrittenDuringATestNeitherEndsTheRunNorStaysUnse
   dir.CopyIn(fixtures / "one_per_area" / "Anatomy.dat");
   Options o;
   o.cwd = dir.path();
-  o.copy_bank = false;
-  o.stderr_to = Stream::kPipe;
+  o.copyBank = false;
+  o.stderrTo = Stream::kPipe;
   Terminal t(o);
   ASSERT_TRUE(WaitForMainMenu(t)) << t.Dump();
   EXPECT_TRUE(t.WaitForText("There are Currently 3 Questions in the DataBase"));

@@ -69,7 +69,7 @@ TEST(Classroom, FiftyProgramsAtOnceOnOneBankFile) {
   room.CopyIn(BankPath());
   Options o;
   o.cwd = room.path();
-  o.stderr_to = Stream::kPipe;
+  o.stderrTo = Stream::kPipe;
 
   // Every program is started before any is driven, so none inherits another's terminal.
   std::vector<std::unique_ptr<Terminal>> students;

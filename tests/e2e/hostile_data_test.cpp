@@ -148,7 +148,7 @@ TEST(HostileData, ControlCharactersOfTheBankReachTheScreenAsGlyphsOnly) {
       EXPECT_TRUE(t.Find("]0;pwned").has_value()) << t.Dump();
       EXPECT_TRUE(t.Find("[?25l hidden").has_value()) << t.Dump();
     }
-    EXPECT_TRUE(t.Modes().alt_screen) << "the data left the alternate screen";
+    EXPECT_TRUE(t.Modes().altScreen) << "the data left the alternate screen";
     EXPECT_EQ(ForeignControl(t.Output(), cases[i].utf8), "");
 
     // The marked answer shown again with its "*", then the way out.
@@ -167,7 +167,7 @@ TEST(HostileData, AControlCharacterInTheTableLayoutIsNamedAsItsCode) {
   WriteHostileBank(dir.path() / "Anatomy.dat", ", \"NOTE\x1b]0;x\x07\xc2\x9b\"");
   Options o;
   o.cwd = dir.path();
-  o.stderr_to = Stream::kPipe;
+  o.stderrTo = Stream::kPipe;
   Terminal t(o);
   EXPECT_EQ(t.WaitForExit(kStartTimeout), ExitStatus::Code(1)) << t.Dump();
   EXPECT_EQ(t.Stderr(),

@@ -33,7 +33,7 @@ int Width(const std::string& text) {
 ::testing::AssertionResult WaitForTakeOver(Terminal& t) {
   auto drawn = t.WaitUntil(
       [&] {
-        if (!t.Modes().alt_screen) return false;
+        if (!t.Modes().altScreen) return false;
         for (int r = 1; r <= t.rows(); ++r) {
           if (t.Row(r).find_first_not_of(' ') != std::string::npos) return true;
         }
@@ -66,9 +66,9 @@ TEST(Startup, RefusesToRunWithoutATerminal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Options o;
-    o.stdin_to = c.in;
-    o.stdout_to = c.out;
-    o.stderr_to = Stream::kPipe;
+    o.stdinTo = c.in;
+    o.stdoutTo = c.out;
+    o.stderrTo = Stream::kPipe;
     Terminal t(o);
     EXPECT_EQ(t.WaitForExit(), ExitStatus::Code(2));
     EXPECT_EQ(t.Stderr(), "myolex: needs an interactive terminal\n");
@@ -192,8 +192,8 @@ TEST(Startup, ColoursOnSixteenAndEightColourTerminals) {
 TEST(Startup, NormalEndGivesTheTerminalBack) {
   Terminal t;
   ASSERT_TRUE(WaitForMainMenu(t));
-  EXPECT_TRUE(t.Modes().alt_screen);
-  EXPECT_TRUE(t.Modes().mouse_drag) << "held-button motion is not reported";
+  EXPECT_TRUE(t.Modes().altScreen);
+  EXPECT_TRUE(t.Modes().mouseDrag) << "held-button motion is not reported";
   EndFromMainMenu(t);
   EXPECT_EQ(t.WaitForExit(), ExitStatus::Code(0));
   EXPECT_TRUE(t.TerminalRestored());

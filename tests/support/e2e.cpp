@@ -12,7 +12,7 @@ namespace myolex::e2e {
 Options OnFixture(std::string_view name, std::vector<std::string> env, std::string term) {
   Options o;
   o.cwd = std::filesystem::path(MYOLEX_FIXTURE_ROOT) / name;
-  o.copy_bank = false;
+  o.copyBank = false;
   o.term = std::move(term);
   o.env = std::move(env);
   return o;
