@@ -86,7 +86,7 @@ void SeekAndRetrieve(benchmark::State& state, std::string path) {
   for (auto _ : state) {
     store.SeekEqual("#" + std::to_string(number(random)));
     if (!store.EndOfTable()) store.Retrieve(record);
-    benchmark::DoNotOptimize(record.QUEST.data());
+    benchmark::DoNotOptimize(record.question.data());
   }
 }
 

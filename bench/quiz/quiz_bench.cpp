@@ -40,8 +40,7 @@ struct Rig {
   Rig() : path(WriteSparseBank()) {
     store.Open(path, "AnatDat");
     store.SelectIndex("Q");
-    quiz.st.RangeLow = 1;
-    quiz.st.RangeHigh = 1000;
+    quiz.Preset(TestRange(1, 1000));
   }
   ~Rig() { std::filesystem::remove(path); }
   std::string path;
@@ -58,12 +57,12 @@ void BM_FirstDrawOfATest(benchmark::State& state) {
   Rig rig;
   std::int64_t draws = 0;
   for (auto _ : state) {
-    rig.quiz.st.MissingSeen.clear();  // as at a test start
+    rig.quiz.Preset(TestRange(1, 1000));  // as at a test start: a new range
     benchmark::DoNotOptimize(rig.quiz.DrawQuestion());
     ++draws;
   }
   state.counters["seeks_per_draw"] =
-      static_cast<double>(rig.quiz.st.SeekCount) / static_cast<double>(draws);
+      static_cast<double>(rig.store.SeekCount()) / static_cast<double>(draws);
 }
 BENCHMARK(BM_FirstDrawOfATest)->Unit(benchmark::kMicrosecond);
 
@@ -71,14 +70,14 @@ BENCHMARK(BM_FirstDrawOfATest)->Unit(benchmark::kMicrosecond);
 void BM_LaterDrawsOfATest(benchmark::State& state) {
   Rig rig;
   for (int i = 0; i < 50; ++i) rig.quiz.DrawQuestion();
-  const std::int64_t before = rig.quiz.st.SeekCount;
+  const std::int64_t before = rig.store.SeekCount();
   std::int64_t draws = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(rig.quiz.DrawQuestion());
     ++draws;
   }
   state.counters["seeks_per_draw"] =
-      static_cast<double>(rig.quiz.st.SeekCount - before) / static_cast<double>(draws);
+      static_cast<double>(rig.store.SeekCount() - before) / static_cast<double>(draws);
 }
 BENCHMARK(BM_LaterDrawsOfATest)->Unit(benchmark::kMicrosecond);
 
@@ -87,10 +86,10 @@ void BM_HundredQuestionTest(benchmark::State& state) {
   Rig rig;
   std::int64_t seeks = 0;
   for (auto _ : state) {
-    rig.quiz.st.MissingSeen.clear();
-    const std::int64_t before = rig.quiz.st.SeekCount;
+    rig.quiz.Preset(TestRange(1, 1000));
+    const std::int64_t before = rig.store.SeekCount();
     for (int i = 0; i < 100; ++i) benchmark::DoNotOptimize(rig.quiz.DrawQuestion());
-    seeks += rig.quiz.st.SeekCount - before;
+    seeks += rig.store.SeekCount() - before;
   }
   state.counters["seeks_per_draw"] =
       static_cast<double>(seeks) / static_cast<double>(state.iterations() * 100);

@@ -195,10 +195,10 @@ int Soak(std::int64_t target) {
     } catch (const std::exception& e) {
       std::fprintf(stderr, "soak: stopped: %s\n", e.what());
     }
-    asked = quiz.st.QuestionsAsked;
-    correct = quiz.st.QuestionsCorrect;
-    serial = quiz.st.AskedSerial;
-    memoryEntries = quiz.st.MissedNumbers.size();
+    asked = quiz.Score().Asked();
+    correct = quiz.Score().Correct();
+    serial = quiz.Score().Serial();
+    memoryEntries = quiz.Score().MemorySize();
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::filesystem::remove(path);

@@ -43,7 +43,7 @@ void Console::ClearScreen() {
   wrapPending_ = false;
 }
 
-void Console::SetColours(int fore, std::optional<int> back, std::optional<int> /*border*/) {
+void Console::SetColours(int fore, std::optional<int> back) {
   fore_ = fore;
   if (back) back_ = *back;
 }

@@ -32,9 +32,8 @@ class Console {
 
   // Blanks the scroll region and row 25 in the current colours; cursor to the region's top row.
   void ClearScreen();
-  // Colours of later output: fore 0-31 (16-31 blinking), back 0-15; border is accepted and unused.
-  void SetColours(int fore, std::optional<int> back = std::nullopt,
-                  std::optional<int> border = std::nullopt);
+  // Colours of later output: fore 0-31 (16-31 blinking), back 0-15 (kept when not given).
+  void SetColours(int fore, std::optional<int> back = std::nullopt);
   int Foreground() const { return fore_; }
   int Background() const { return back_; }
   // The attribute byte of the current colours.

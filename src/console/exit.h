@@ -6,21 +6,30 @@
 
 namespace myolex {
 
-// The normal end of the program with an exit status (the end screen throws it with 0).
+// Every exit status of the program.
+enum class ExitStatus : int {
+  Done = 0,         // the user left from the end screen
+  Fault = 1,        // the question bank or the terminal failed, or an unexpected fault
+  NoTerminal = 2,   // standard input or output is not an interactive terminal
+  WindowFault = 3,  // a window call the window system refuses
+};
+
+// The normal end of the program (the end screen throws it); status is what main exits with.
 struct ProgramEnd {
-  int status = 0;
+  explicit ProgramEnd(ExitStatus why = ExitStatus::Done) : status(static_cast<int>(why)) {}
+  int status;
 };
 
 // A fault that ends the program: main restores the terminal, prints what() on standard
-// error and exits with status.
+// error and exits with status().
 class FatalError : public std::runtime_error {
  public:
-  FatalError(const std::string& message, int status)
+  FatalError(const std::string& message, ExitStatus status)
       : std::runtime_error(message), status_(status) {}
-  int status() const { return status_; }
+  int status() const { return static_cast<int>(status_); }
 
  private:
-  int status_;
+  ExitStatus status_;
 };
 
 }  // namespace myolex

@@ -82,66 +82,68 @@ std::string Artwork(std::string_view line) {
 }  // namespace
 
 void Quiz::ShowBanner() {
-  const PaletteSlots& p = st.Palette;
+  const Palette& p = profile_.palette;
 
   // The maker's screen, in the colours in force at start-up (7 on 0).
-  console.ClearScreen();
-  DrawBox(1, 1, 80, 3, 2, p.PaletteBrightWhite, p.PaletteBrown);
+  console_.ClearScreen();
+  DrawBox({.top = 1, .left = 1, .bottom = 3, .right = 80}, BoxStyle::Double, p.brightWhite,
+          p.brown);
   PrintAt(2, 28, kSeriesTitle);
 
   // The panel rises from row 22: every line of 80 characters ends with a line end on the
   // region's bottom row, which scrolls rows 4-22 up by one and fills row 22 with the panel
   // colours.
-  console.SetScrollRegion(4, 22);
-  console.SetColours(p.PaletteBrightWhite, p.PaletteBlue);
-  console.MoveCursor(22, 1, 0);
+  console_.SetScrollRegion(4, 22);
+  console_.SetColours(p.brightWhite, p.blue);
+  console_.MoveCursor(22, 1, 0);
   const std::string edge = "\xBA" + std::string(78, ' ') + "\xBA";
-  console.PrintLine("\xC9" + std::string(78, '\xCD') + "\xBB");
-  for (int i = 0; i < 2; ++i) console.PrintLine(edge);
-  for (std::string_view line : kLogo) console.PrintLine("\xBA" + Artwork(line) + "\xBA");
-  for (int i = 0; i < 6; ++i) console.PrintLine(edge);
+  console_.PrintLine("\xC9" + std::string(78, '\xCD') + "\xBB");
+  for (int i = 0; i < 2; ++i) console_.PrintLine(edge);
+  for (std::string_view line : kLogo) console_.PrintLine("\xBA" + Artwork(line) + "\xBA");
+  for (int i = 0; i < 6; ++i) console_.PrintLine(edge);
   // Now the top edge is on row 4, the logo on rows 7-15 and row 22 is blank.
 
   // Closing the panel: its sides on row 22, its bottom edge on row 23.
-  console.SetScrollRegion(1, 24);
-  console.MoveCursor(22, 1);
-  console.PrintLine("\xBA");
-  console.MoveCursor(22, 80);
-  console.PrintLine("\xBA");  // the line end takes the cursor to row 23, column 1
-  console.PrintLine(" " + std::string(78, '\xCD'));
+  console_.SetScrollRegion(1, 24);
+  console_.MoveCursor(22, 1);
+  console_.PrintLine("\xBA");
+  console_.MoveCursor(22, 80);
+  console_.PrintLine("\xBA");  // the line end takes the cursor to row 23, column 1
+  console_.PrintLine(" " + std::string(78, '\xCD'));
   PrintAt(23, 1, "\xC8");
   PrintAt(23, 80, "\xBC");
 
   // The caption slides right over a trail of S, an E runs left to meet it, then both trails go.
   for (int col = 3; col <= 32; ++col) {
-    console.MoveCursor(18, col);
-    console.PrintLine(kCaption);
+    console_.MoveCursor(18, col);
+    console_.PrintLine(kCaption);
   }
   for (int col = 78; col >= 47; --col) {
-    console.MoveCursor(18, col);
-    console.PrintLine("E");
+    console_.MoveCursor(18, col);
+    console_.PrintLine("E");
   }
   CalibratedDelay(240);
   for (int col = 3; col <= 31; ++col) {
-    console.MoveCursor(18, col);
-    console.PrintLine(" ");
+    console_.MoveCursor(18, col);
+    console_.PrintLine(" ");
   }
   for (int col = 78; col >= 47; --col) {
-    console.MoveCursor(18, col);
-    console.PrintLine(" ");
+    console_.MoveCursor(18, col);
+    console_.PrintLine(" ");
   }
   PrintAt(20, 31, kCredit);
   PrintAt(22, 22, kMaker);
   CalibratedDelay(1800);
 
   // The product's title screen: "MYO", its reflection in grey, "LEX".
-  console.ClearScreen();
-  DrawBox(1, 1, 80, 25, 0, p.PaletteBrightWhite, p.PaletteBlack);
-  console.SetColours(15);
+  console_.ClearScreen();
+  DrawBox({.top = 1, .left = 1, .bottom = 25, .right = 80}, BoxStyle::Blank, p.brightWhite,
+          p.black);
+  console_.SetColours(15);
   for (int i = 0; i < 7; ++i) PrintAt(1 + i, 3, Artwork(kNameTop[i]));
-  console.SetColours(7);
+  console_.SetColours(7);
   for (int i = 0; i < 7; ++i) PrintAt(9 + i, 3, Artwork(kNameTop[6 - i]));
-  console.SetColours(p.PaletteBrightWhite, p.PaletteBlack);
+  console_.SetColours(p.brightWhite, p.black);
   for (int i = 0; i < 7; ++i) PrintAt(17 + i, 2, Artwork(kNameBottom[i]));
   PrintAt(25, 15, kVersion);
   CalibratedDelay(1800);

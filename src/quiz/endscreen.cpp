@@ -27,65 +27,69 @@ constexpr Nanos kSparklePass = 1'000'000'000 / 15;
 }  // namespace
 
 void Quiz::ShowEndScreen() {
-  const PaletteSlots& p = st.Palette;
-  console.ClearScreen();
-  store.CloseAll();
+  const Palette& p = profile_.palette;
+  console_.ClearScreen();
+  store_.CloseAll();
 
-  // Row 2: the score, only after a right answer (so QuestionsAsked >= QuestionsCorrect > 0).
-  if (st.QuestionsCorrect > 0) {
-    const std::int64_t percent = 100 * st.QuestionsCorrect / st.QuestionsAsked;
-    console.MoveCursor(2, 11);
-    console.PrintText("Your Score Was: ");
-    console.PrintNumber(static_cast<double>(st.QuestionsCorrect));
-    console.PrintText(" Correct out of ");
-    console.PrintNumber(static_cast<double>(st.QuestionsAsked));
-    console.PrintText("Questions or ");
-    console.PrintNumber(static_cast<double>(percent));
-    console.PrintLine("%");
+  // Row 2: the score, only after a right answer (so asked >= correct > 0).
+  if (score_.Correct() > 0) {
+    const std::int64_t percent = 100 * score_.Correct() / score_.Asked();
+    console_.MoveCursor(2, 11);
+    console_.PrintText("Your Score Was: ");
+    console_.PrintNumber(static_cast<double>(score_.Correct()));
+    console_.PrintText(" Correct out of ");
+    console_.PrintNumber(static_cast<double>(score_.Asked()));
+    console_.PrintText("Questions or ");
+    console_.PrintNumber(static_cast<double>(percent));
+    console_.PrintLine("%");
   }
-  console.PauseOrKey(3);
+  console_.PauseOrKey(3);
 
   // The panels, each over the ones before it.
-  DrawBox(12, 4, 70, 19, 2, p.PaletteBrightWhite, p.PaletteBrown);
-  DrawBox(21, 7, 60, 16, 2, p.PaletteBrightWhite, p.PaletteBlue);
-  DrawBox(23, 8, 58, 15, 2, p.PaletteYellow, p.PaletteBlue);
-  DrawBox(16, 5, 36, 7, 2, p.PaletteBrightWhite, p.PaletteLightMagenta);
+  DrawBox({.top = 4, .left = 12, .bottom = 19, .right = 70}, BoxStyle::Double, p.brightWhite,
+          p.brown);
+  DrawBox({.top = 7, .left = 21, .bottom = 16, .right = 60}, BoxStyle::Double, p.brightWhite,
+          p.blue);
+  DrawBox({.top = 8, .left = 23, .bottom = 15, .right = 58}, BoxStyle::Double, p.yellow, p.blue);
+  DrawBox({.top = 5, .left = 16, .bottom = 7, .right = 36}, BoxStyle::Double, p.brightWhite,
+          p.lightMagenta);
   PrintAt(6, 18, kMaker);
-  DrawBox(44, 5, 63, 7, 2, p.PaletteBrightWhite, p.PaletteLightGreen);
+  DrawBox({.top = 5, .left = 44, .bottom = 7, .right = 63}, BoxStyle::Double, p.brightWhite,
+          p.lightGreen);
   PrintAt(6, 45, kProductLine);
-  console.SetColours(p.PaletteBrightWhite, p.PaletteBlue);
-  PrintAt(9, 25, "Todays date is: " + st.TodayText);
+  console_.SetColours(p.brightWhite, p.blue);
+  PrintAt(9, 25, "Todays date is: " + todayText_);
   PrintAt(13, 25, "We program to fill YOUR needs.");
   PrintAt(14, 25, "For more Info Contact:");
-  DrawBox(30, 16, 52, 20, 2, p.PaletteBrightWhite, p.PaletteLightCyan);
+  DrawBox({.top = 16, .left = 30, .bottom = 20, .right = 52}, BoxStyle::Double, p.brightWhite,
+          p.lightCyan);
   PrintAt(17, 33, kMaker);
   PrintAt(18, 32, kAddress1);
   PrintAt(19, 32, kAddress2);
-  console.SetColours(p.PaletteBrightWhite, p.PaletteBlack);
+  console_.SetColours(p.brightWhite, p.black);
   PrintAt(25, 24, "Press Space Bar To Continue....");
 
   // The clock runs and the border sparkles until Space; other keys are dropped.
-  const bool sparkle = st.DisplayKind == "Color";
+  const bool sparkle = profile_.display == DisplayKind::Colour;
   Nanos nextPass = 0;  // when the next sparkling pass may start
   for (;;) {
     if (sparkle) {
       // Keys typed while a pass waits for its turn stay queued for the poll.
-      if (console.backend().Monotonic() < nextPass) console.WaitUntil(nextPass);
-      nextPass = console.backend().Monotonic() + kSparklePass;
+      if (console_.backend().Monotonic() < nextPass) console_.WaitUntil(nextPass);
+      nextPass = console_.backend().Monotonic() + kSparklePass;
     }
     std::string clock = ClockText(" AM", " PM");
     if (clock.size() < kClockWidth) clock.append(kClockWidth - clock.size(), ' ');
-    console.MoveCursor(11, 25);
-    console.SetColours(p.PaletteBrightWhite, p.PaletteBlue);
+    console_.SetColours(p.brightWhite, p.blue);
     PrintAt(11, 25, "Current time is: " + clock);
     if (sparkle) BorderSparkle();
-    if (console.PollKey() == " ") break;
+    if (console_.PollKey() == " ") break;
   }
 
-  mouse.HidePointer();
-  console.SetColours(7, 0, 0);
-  console.ClearScreen();
-  throw ProgramEnd{0};
+  mouse_.HidePointer();
+  console_.SetColours(7, 0);
+  console_.ClearScreen();
+  throw ProgramEnd(ExitStatus::Done);
 }
 
 }  // namespace myolex

@@ -1,5 +1,4 @@
 // The quiz flow: start-up, the main menu loop, the test start and the ways back from a test.
-#include <algorithm>
 #include <utility>
 
 #include "console/exit.h"
@@ -7,13 +6,13 @@
 
 namespace myolex {
 
-Quiz::Quiz(Console& console_, Mouse& mouse_, WindowSystem& windows_, QuestionStore& store_,
-           std::string databasePath_)
-    : console(console_),
-      mouse(mouse_),
-      windows(windows_),
-      store(store_),
-      databasePath(std::move(databasePath_)) {}
+Quiz::Quiz(Console& console, Mouse& mouse, WindowSystem& windows, QuestionStore& store,
+           std::string databasePath)
+    : console_(console),
+      mouse_(mouse),
+      windows_(windows),
+      store_(store),
+      databasePath_(std::move(databasePath)) {}
 
 void Quiz::Run() {
   try {
@@ -28,57 +27,56 @@ void Quiz::Run() {
       }
     }
   } catch (const StoreError& e) {
-    throw FatalError(std::string("Anatomy.dat: ") + e.what(), 1);
+    throw FatalError(std::string("Anatomy.dat: ") + e.what(), ExitStatus::Fault);
   }
 }
 
 void Quiz::StartUp() {
-  mouse.InitInputLayer();
-  windows.InitWindows();
-  console.SeedRandom(console.SecondsSinceMidnight());
+  mouse_.InitInputLayer();
+  windows_.InitWindows();
+  console_.SeedRandom(console_.SecondsSinceMidnight());
   DetectMachine();
   MakeTodayText();
   ShowBanner();
-  const PaletteSlots& p = st.Palette;
-  DrawBox(18, 10, 58, 16, 2, p.PaletteBrightWhite, p.PaletteBlue);
-  console.SetColours(p.PaletteFlashWhite);
+  const Palette& p = profile_.palette;
+  DrawBox({.top = 10, .left = 18, .bottom = 16, .right = 58}, BoxStyle::Double, p.brightWhite,
+          p.blue);
+  console_.SetColours(p.flashWhite);
   PrintAt(12, 24, "Checking Database Integrity...");
-  console.SetColours(p.PaletteBrightWhite);
-  console.Present();  // the box shows while the table is opened and checked
-  store.Open(databasePath, "AnatDat");
+  console_.SetColours(p.brightWhite);
+  console_.Present();  // the box shows while the table is opened and checked
+  store_.Open(databasePath_, "AnatDat");
 }
 
 void Quiz::MainMenuEntry() {
-  store.Refresh();  // a bank changed or replaced since it was read is read again
-  st.QuestionCount = store.RecordCount();
-  store.SelectIndex("Q");
-  store.MoveFirst();
+  store_.Refresh();  // a bank changed or replaced since it was read is read again
+  questionCount_ = store_.RecordCount();
+  store_.SelectIndex("Q");
+  store_.MoveFirst();
 }
 
 void Quiz::MainMenuScreen() {
-  const PaletteSlots& p = st.Palette;
+  const Palette& p = profile_.palette;
   for (;;) {
     DrawMainMenu();
     std::string key;
     for (;;) {
       // An extended key comes as two reads: the zero is ignored, the scan code judged alone.
-      key = UpperKey(console.ReadKey());
+      key = UpperKey(console_.ReadKey());
       if (key == "\x1B") {
-        windows.CloseWindow(1);
-        windows.CloseWindow(2);
-        console.SetColours(p.PaletteBrightWhite, p.PaletteBlack);
+        windows_.CloseWindow(1);
+        windows_.CloseWindow(2);
+        console_.SetColours(p.brightWhite, p.black);
         ShowEndScreen();
       }
       if (key == "C" || key == "E" || key == "R") break;
     }
-    console.SetColours(p.PaletteBrightWhite, p.PaletteBlack);
-    windows.CloseWindow(1);
-    windows.CloseWindow(2);
+    console_.SetColours(p.brightWhite, p.black);
+    windows_.CloseWindow(1);
+    windows_.CloseWindow(2);
     if (key == "E") ShowEndScreen();
     if (key == "R") {
-      ShowInstructions();
-      if (st.BackToMenu) {
-        st.BackToMenu = false;
+      if (ShowInstructions() == InstructionsExit::MainMenu) {
         continue;  // the main menu again, the count not re-read
       }
     }
@@ -88,39 +86,23 @@ void Quiz::MainMenuScreen() {
 }
 
 void Quiz::TestStart() {
-  const PaletteSlots& p = st.Palette;
-  DrawBox(18, 10, 58, 16, 2, p.PaletteBrightWhite, p.PaletteBlue);
-  console.SetColours(p.PaletteFlashWhite);
+  const Palette& p = profile_.palette;
+  DrawBox({.top = 10, .left = 18, .bottom = 16, .right = 58}, BoxStyle::Double, p.brightWhite,
+          p.blue);
+  console_.SetColours(p.flashWhite);
   PrintAt(12, 27, "Loading Questions..");
-  console.SetColours(p.PaletteBrightWhite);
-  console.Present();  // the box shows before the screen is cleared for the first question
+  console_.SetColours(p.brightWhite);
+  console_.Present();  // the box shows before the screen is cleared for the first question
   EmptyMissedMemory();
   // The range may have changed: forget which numbers were found missing.
-  const int size = st.RangeHigh - st.RangeLow + 1;
-  st.MissingSeen.assign(static_cast<std::size_t>(size > 0 ? size : 0), false);
-  st.MissingCount = 0;
-  console.SetColours(p.PaletteBrightWhite, p.PaletteBlack);
-  console.ClearScreen();
-  store.MoveFirst();
+  range_.ForgetMissing();
+  console_.SetColours(p.brightWhite, p.black);
+  console_.ClearScreen();
+  store_.MoveFirst();
 }
 
 void Quiz::EmptyMissedMemory() {
-  // The next test's serials start after the current one, in a memory of the first size again.
-  st.MissedBase = st.AskedSerial;
-  for (auto* memory : {&st.MissedNumbers, &st.MissedAnswers}) {
-    memory->assign(kMissedMemorySize + 1, std::string());
-    memory->shrink_to_fit();
-  }
-}
-
-void Quiz::ReserveSerial(std::int64_t serial) {
-  const auto needed = st.Slot(serial) + 1;
-  if (st.MissedNumbers.size() < needed) {
-    // Grow by half again, so that a long run costs few reallocations.
-    const std::size_t size = std::max(needed, st.MissedNumbers.size() * 3 / 2);
-    st.MissedNumbers.resize(size);
-    st.MissedAnswers.resize(size);
-  }
+  score_.StartTest();
 }
 
 std::string Quiz::UpperKey(std::string key) {

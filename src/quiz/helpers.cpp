@@ -15,9 +15,9 @@ struct BoxChars {
   char tl, h, tr, v, bl, br;
 };
 
-BoxChars BoxCharsFor(int style) {
-  if (style == 1) return {'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xD9'};
-  if (style == 2) return {'\xC9', '\xCD', '\xBB', '\xBA', '\xC8', '\xBC'};
+BoxChars BoxCharsFor(BoxStyle style) {
+  if (style == BoxStyle::Single) return {'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xD9'};
+  if (style == BoxStyle::Double) return {'\xC9', '\xCD', '\xBB', '\xBA', '\xC8', '\xBC'};
   return {' ', ' ', ' ', ' ', ' ', ' '};
 }
 
@@ -34,38 +34,38 @@ std::string_view MonthName(int month) {
   return kMonths[month - 1];
 }
 
-void Quiz::DrawBox(int left, int top, int right, int bottom, int style, int fore, int back) {
+void Quiz::DrawBox(CellRect box, BoxStyle style, int fore, int back) {
   const BoxChars c = BoxCharsFor(style);
-  const auto inner = static_cast<std::size_t>(std::max(0, right - left - 1));
-  console.MoveCursor(top, left);
-  console.SetColours(fore, back);
-  console.PrintText(std::string(1, c.tl) + std::string(inner, c.h) + std::string(1, c.tr));
-  for (int row = top + 1; row <= bottom - 1; ++row) {
-    console.MoveCursor(row, left);
-    console.PrintText(std::string(1, c.v) + std::string(inner, ' ') + std::string(1, c.v));
+  const auto inner = static_cast<std::size_t>(std::max(0, box.Width() - 2));
+  console_.MoveCursor(box.top, box.left);
+  console_.SetColours(fore, back);
+  console_.PrintText(std::string(1, c.tl) + std::string(inner, c.h) + std::string(1, c.tr));
+  for (int row = box.top + 1; row <= box.bottom - 1; ++row) {
+    console_.MoveCursor(row, box.left);
+    console_.PrintText(std::string(1, c.v) + std::string(inner, ' ') + std::string(1, c.v));
   }
-  console.MoveCursor(bottom, left);
-  console.PrintText(std::string(1, c.bl) + std::string(inner, c.h) + std::string(1, c.br));
+  console_.MoveCursor(box.bottom, box.left);
+  console_.PrintText(std::string(1, c.bl) + std::string(inner, c.h) + std::string(1, c.br));
 }
 
 void Quiz::PrintAt(int row, int col, std::string_view text) {
-  const auto [oldRow, oldCol] = console.CursorPosition();
-  console.MoveCursor(row, col);
-  console.PrintText(text);
-  console.MoveCursor(oldRow, oldCol);
+  const auto [oldRow, oldCol] = console_.CursorPosition();
+  console_.MoveCursor(row, col);
+  console_.PrintText(text);
+  console_.MoveCursor(oldRow, oldCol);
 }
 
 void Quiz::MakeTodayText() {
-  const std::string date = console.DateText();  // MM-DD-YYYY
+  const std::string date = console_.DateText();  // MM-DD-YYYY
   const int month = std::stoi(date.substr(0, 2));
   std::string text =
       std::string(MonthName(month)) + " " + date.substr(3, 2) + " " + date.substr(6, 4);
   if (text.size() < 17) text.append(17 - text.size(), ' ');
-  st.TodayText = text;
+  todayText_ = text;
 }
 
 std::string Quiz::ClockText(std::string_view morning, std::string_view afternoon) {
-  const std::string time = console.TimeText();  // HH:MM:SS
+  const std::string time = console_.TimeText();  // HH:MM:SS
   int hour = std::stoi(time.substr(0, time.find(':')));
   const std::string_view suffix = hour >= 12 ? afternoon : morning;
   if (hour > 12) hour -= 12;
@@ -74,14 +74,14 @@ std::string Quiz::ClockText(std::string_view morning, std::string_view afternoon
 
 void Quiz::CalibratedDelay(int units) {
   if (units <= 0) {
-    console.Present();
+    console_.Present();
     return;
   }
-  Backend& backend = console.backend();
+  Backend& backend = console_.backend();
   const Nanos deadline =
       backend.Monotonic() + static_cast<Nanos>(std::llround(units * kTickNanos / 40.0));
   // Presents, then sleeps to the deadline; keys typed meanwhile stay queued for the next read.
-  console.WaitUntil(deadline);
+  console_.WaitUntil(deadline);
 }
 
 }  // namespace myolex

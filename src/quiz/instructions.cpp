@@ -38,40 +38,37 @@ constexpr HelpLine kPageTwo[] = {
     {10, 3, "incorrect answer, and prompts you to choose another answer."},
 };
 
-// Draws one page (its box down to row boxBottom, the help lines, the key line at row 24) and
-// reads the user's key into LastKey.
-template <std::size_t N>
-void ShowHelpPage(Quiz& quiz, int boxBottom, const HelpLine (&lines)[N], int keysCol,
-                  const char* keys) {
-  const PaletteSlots& p = quiz.st.Palette;
-  quiz.st.InstructionsMode = true;
-  quiz.console.ClearScreen();
-  quiz.DrawBox(1, 1, 80, boxBottom, 2, p.PaletteBrightWhite, p.PaletteBlue);
-  for (const HelpLine& line : lines) quiz.PrintAt(line.row, line.col, line.text);
-  quiz.console.SetColours(p.PaletteYellow, p.PaletteBlack);
-  quiz.PrintAt(24, keysCol, keys);
-  quiz.console.SetColours(p.PaletteBrightWhite, p.PaletteBlack);
-  quiz.PromptKey();
-}
-
 }  // namespace
 
-void Quiz::ShowInstructions() {
+template <class Lines>
+const std::string& Quiz::ShowHelpPage(int boxBottom, const Lines& lines, int keysCol,
+                                      std::string_view keys) {
+  const Palette& p = profile_.palette;
+  console_.ClearScreen();
+  DrawBox({.top = 1, .left = 1, .bottom = boxBottom, .right = 80}, BoxStyle::Double, p.brightWhite,
+          p.blue);
+  for (const HelpLine& line : lines) PrintAt(line.row, line.col, line.text);
+  console_.SetColours(p.yellow, p.black);
+  PrintAt(24, keysCol, keys);
+  console_.SetColours(p.brightWhite, p.black);
+  return PromptKey(PromptMode::Instructions);
+}
+
+InstructionsExit Quiz::ShowInstructions() {
   for (;;) {
     // Page 1: G goes back to the main menu at once, leaving the page on the screen.
-    ShowHelpPage(*this, 22, kPageOne, 15, "(C)ontinue Instructions      (G)o Back To Main Menu");
-    if (st.LastKey == "G") {
-      st.BackToMenu = true;
-      return;
+    if (ShowHelpPage(22, kPageOne, 15, "(C)ontinue Instructions      (G)o Back To Main Menu") ==
+        "G") {
+      return InstructionsExit::MainMenu;
     }
 
     // Page 2: R reads page 1 again; every other key clears the screen and returns.
-    ShowHelpPage(*this, 23, kPageTwo, 9,
-                 "(C)ontinue Program   (R)ead First Page Again  (G)o Back To Main Menu");
-    if (st.LastKey == "R") continue;
-    if (st.LastKey == "G") st.BackToMenu = true;
-    console.ClearScreen();
-    return;
+    const std::string& key = ShowHelpPage(
+        23, kPageTwo, 9, "(C)ontinue Program   (R)ead First Page Again  (G)o Back To Main Menu");
+    if (key == "R") continue;
+    const bool back = key == "G";
+    console_.ClearScreen();
+    return back ? InstructionsExit::MainMenu : InstructionsExit::Continue;
   }
 }
 

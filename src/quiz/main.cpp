@@ -28,14 +28,12 @@ void Complain(const std::string& message) {
 int main() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("myolex: needs an interactive terminal\n", stderr);
-    return 2;
+    return static_cast<int>(myolex::ExitStatus::NoTerminal);
   }
   std::optional<myolex::TerminalBackend> terminal;
   try {
     terminal.emplace();
-    const int status = myolex::RunProgram(*terminal);
-    terminal.reset();
-    return status;
+    myolex::RunProgram(*terminal);
   } catch (const myolex::ProgramEnd& end) {
     terminal.reset();
     return end.status;
@@ -46,10 +44,10 @@ int main() {
   } catch (const std::exception& error) {
     terminal.reset();
     Complain(error.what());
-    return 1;
+    return static_cast<int>(myolex::ExitStatus::Fault);
   } catch (...) {
     terminal.reset();
     Complain("stopped by an unexpected fault");
-    return 1;
+    return static_cast<int>(myolex::ExitStatus::Fault);
   }
 }

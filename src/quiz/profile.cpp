@@ -1,4 +1,4 @@
-// The machine profile: speed class, video mode, display kind, palette; the border animation.
+// The machine profile: speed class, display kind, palette; the border animation.
 #include <cmath>
 
 #include "quiz/quiz.h"
@@ -6,53 +6,16 @@
 
 namespace myolex {
 
-PaletteSlots ColourPalette() {
-  PaletteSlots p;
-  p.PaletteBlack = 0;
-  p.PaletteBlue = 1;
-  p.PaletteRed = 4;
-  p.PaletteBrown = 6;
-  p.PaletteWhite = 7;
-  p.PaletteLightGreen = 10;
-  p.PaletteLightCyan = 11;
-  p.PaletteLightMagenta = 13;
-  p.PaletteYellow = 14;
-  p.PaletteBrightWhite = 15;
-  p.PaletteFlashWhite = 31;
-  return p;
-}
-
-PaletteSlots MonochromePalette() {
-  PaletteSlots p;
-  p.PaletteBlack = 0;
-  p.PaletteBlue = 0;
-  p.PaletteRed = 0;
-  p.PaletteBrown = 7;
-  p.PaletteWhite = 7;
-  p.PaletteLightGreen = 0;
-  p.PaletteLightCyan = 0;
-  p.PaletteLightMagenta = 0;
-  p.PaletteYellow = 15;
-  p.PaletteBrightWhite = 15;
-  p.PaletteFlashWhite = 31;
-  return p;
-}
-
-std::string SpeedClassOf(int cpuCode) {
-  if (cpuCode <= 4) return "Slow";    // 8088, 8086, V20, V30, 80188
-  if (cpuCode <= 6) return "Medium";  // 80186, 80286
-  return "Fast";
-}
-
 void Quiz::DetectMachine() {
-  st.SpeedClass = SpeedClassOf(ProbeCpu());
-  st.VideoMode = console.ReadLowMemory(1097);
-  if (st.VideoMode == 7 || st.VideoMode == 15) {
-    st.DisplayKind = "Monochrome";
-    st.Palette = MonochromePalette();
+  profile_.speed = SpeedClassOf(ProbeCpu());
+  // The video mode byte of the BIOS data area: 7 and 15 are the monochrome modes.
+  const int videoMode = console_.ReadLowMemory(1097);
+  if (videoMode == 7 || videoMode == 15) {
+    profile_.display = DisplayKind::Monochrome;
+    profile_.palette = Palette::Monochrome();
   } else {
-    st.DisplayKind = "Color";
-    st.Palette = ColourPalette();
+    profile_.display = DisplayKind::Colour;
+    profile_.palette = Palette::Colour();
   }
 }
 
@@ -82,9 +45,9 @@ int Step(int from, int to) {
 
 void Quiz::BorderSparkle() {
   int lines = 25;
-  if (st.SpeedClass == "Slow") {
+  if (profile_.speed == SpeedClass::Slow) {
     lines = 4;
-  } else if (st.SpeedClass == "Medium") {
+  } else if (profile_.speed == SpeedClass::Medium) {
     lines = 8;
   }
   for (int i = 0; i < lines; ++i) {
@@ -94,17 +57,17 @@ void Quiz::BorderSparkle() {
     int row = l.row1;
     int col = l.col1;
     for (;;) {
-      console.MoveCursor(row, col);
+      console_.MoveCursor(row, col);
       // Nearest whole number, halves to the even one (the default rounding mode).
-      const int fore = static_cast<int>(std::nearbyint(14.0 * console.NextRandom() + 1.0));
-      console.SetColours(fore, 0);
-      console.PrintLine("\xDC");
+      const int fore = static_cast<int>(std::nearbyint(14.0 * console_.NextRandom() + 1.0));
+      console_.SetColours(fore, 0);
+      console_.PrintLine("\xDC");
       if (row == l.row2 && col == l.col2) break;
       row += dr;
       col += dc;
     }
   }
-  console.SetColours(7, 0);
+  console_.SetColours(7, 0);
 }
 
 }  // namespace myolex

@@ -9,14 +9,13 @@
 
 namespace myolex {
 
-int RunProgram(Backend& backend) {
+void RunProgram(Backend& backend) {
   Console console(backend);
   Mouse mouse(console);
   WindowSystem windows(console, mouse);
   QuestionStore store;
   Quiz quiz(console, mouse, windows, store);
-  quiz.Run();  // ends only by throwing
-  return 0;
+  quiz.Run();
 }
 
 }  // namespace myolex

@@ -7,6 +7,6 @@ namespace myolex {
 
 // Runs the quiz on backend from start-up to the end; ends by throwing ProgramEnd (the end
 // screen) or FatalError (a store failure).
-int RunProgram(Backend& backend);
+[[noreturn]] void RunProgram(Backend& backend);
 
 }  // namespace myolex

@@ -9,7 +9,7 @@ namespace myolex {
 
 namespace {
 
-constexpr int kFatalStatus = 3;
+constexpr ExitStatus kFatalStatus = ExitStatus::WindowFault;
 // The kind number a refused look names in its message: push buttons are the one kind there is.
 constexpr int kPushButtonKind = 1;
 

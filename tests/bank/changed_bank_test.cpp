@@ -166,12 +166,12 @@ TEST(ChangedBank, RefreshReadsAChangedOrReplacedFileAndKeepsTheTableWhileItIsUnr
   // Half-written in place: the questions held stay and can still be retrieved.
   WriteFile(path, sample.substr(0, sample.size() / 2));
   store.Retrieve(record);
-  EXPECT_EQ(record.QNUM, "#80  ");
+  EXPECT_EQ(record.number, "#80  ");
   EXPECT_FALSE(store.Refresh());
   EXPECT_EQ(store.RecordCount(), 3);
   store.SeekEqual("#155");
   store.Retrieve(record);
-  EXPECT_EQ(record.QNUM, "#155 ");
+  EXPECT_EQ(record.number, "#155 ");
 
   // Written whole in place: read again, no record current.
   WriteFile(path, sample);
@@ -194,7 +194,7 @@ TEST(ChangedBank, RefreshReadsAChangedOrReplacedFileAndKeepsTheTableWhileItIsUnr
   EXPECT_TRUE(store.Refresh());
   store.SeekEqual("#80");
   store.Retrieve(record);
-  EXPECT_EQ(record.QUEST.substr(0, 8), "Changed ");
+  EXPECT_EQ(record.question.substr(0, 8), "Changed ");
 
   // Removed: the table held stays.
   fs::remove(path);
@@ -217,12 +217,12 @@ TEST(ChangedBank, TheQuizAndTheCheckAgreeOnNegativeRowidsAndBlobNumbers) {
     QuestionRecord record;
     store.MoveFirst();
     store.Retrieve(record);
-    EXPECT_EQ(record.QNUM, "#1   ");
+    EXPECT_EQ(record.number, "#1   ");
     for (const char* qnum : {"#1", "#80", "#155"}) {
       store.SeekEqual(qnum);
       ASSERT_FALSE(store.EndOfTable()) << qnum;
       store.Retrieve(record);
-      EXPECT_EQ(record.QNUM.substr(0, record.QNUM.find(' ')), qnum);
+      EXPECT_EQ(record.number.substr(0, record.number.find(' ')), qnum);
     }
     const auto run = RunTool(dir, "check Anatomy.dat");
     EXPECT_EQ(run.status, 0) << run.err;

@@ -32,16 +32,16 @@ TEST(QuestionStore, RunsTheQuizsCallingOrderOnOneQuestionPerArea) {
   ASSERT_FALSE(store.EndOfTable());
   QuestionRecord record;
   store.Retrieve(record);
-  EXPECT_EQ(record.QNUM, "#1   ");
+  EXPECT_EQ(record.number, "#1   ");
 
   store.SeekEqual("#80");
   ASSERT_FALSE(store.EndOfTable());
   store.Retrieve(record);
-  EXPECT_EQ(record.QNUM, "#80  ");
-  EXPECT_EQ(record.QUEST,
+  EXPECT_EQ(record.number, "#80  ");
+  EXPECT_EQ(record.question,
             Padded("What is the origin of the long head of the triceps brachii muscle?", 255));
-  EXPECT_EQ(record.AN[3], Padded("*Infraglenoid tubercle of the scapula", 150));
-  for (const std::string& answer : record.AN) EXPECT_EQ(answer.size(), 150u);
+  EXPECT_EQ(record.answers[3], Padded("*Infraglenoid tubercle of the scapula", 150));
+  for (const std::string& answer : record.answers) EXPECT_EQ(answer.size(), 150u);
 
   // A failed seek sets the end of the table; the next successful one clears it.
   store.SeekEqual("#2");
@@ -50,8 +50,8 @@ TEST(QuestionStore, RunsTheQuizsCallingOrderOnOneQuestionPerArea) {
   ASSERT_FALSE(store.EndOfTable());
   store.Retrieve(record);
   store.Retrieve(record);  // retrieving does not move
-  EXPECT_EQ(record.QNUM, "#155 ");
-  EXPECT_EQ(record.AN[4], Padded("*Abducens nerve", 150));
+  EXPECT_EQ(record.number, "#155 ");
+  EXPECT_EQ(record.answers[4], Padded("*Abducens nerve", 150));
 
   store.CloseAll();
   EXPECT_FALSE(store.IsOpen());
@@ -95,7 +95,7 @@ TEST(QuestionStore, SeekIgnoresTrailingBlanksOfTheStoredNumberOnly) {
     if (c.found == nullptr) continue;
     QuestionRecord record;
     store.Retrieve(record);
-    EXPECT_EQ(record.QUEST, Padded(std::string("row ") + c.found, 255));
+    EXPECT_EQ(record.question, Padded(std::string("row ") + c.found, 255));
   }
 }
 
@@ -120,13 +120,13 @@ TEST(QuestionStore, RetrievalConvertsToCp437AndCutsOrPadsEveryColumn) {
   store.SeekEqual("#1");
   store.Retrieve(record);
   // ü is 0x81, é 0x82, ☺ 0x01, α 0xE0; the right quote and the euro sign are not in CP437.
-  EXPECT_EQ(record.QUEST, Padded("M\x81ller?s muscle: \x82 \x01 ?", 255));
-  EXPECT_EQ(record.AN[0], std::string(150, 'x'));
-  EXPECT_EQ(record.AN[2], Padded("\xE0", 150));
-  EXPECT_EQ(record.AN[4], std::string(150, ' '));
+  EXPECT_EQ(record.question, Padded("M\x81ller?s muscle: \x82 \x01 ?", 255));
+  EXPECT_EQ(record.answers[0], std::string(150, 'x'));
+  EXPECT_EQ(record.answers[2], Padded("\xE0", 150));
+  EXPECT_EQ(record.answers[4], std::string(150, ' '));
   store.SeekEqual("#2");
   store.Retrieve(record);
-  EXPECT_EQ(record.QUEST, std::string(255, '\x82'));
+  EXPECT_EQ(record.question, std::string(255, '\x82'));
 }
 
 // How a broken database file is made in a directory, and the store's message for it.

@@ -29,9 +29,9 @@ struct InputFile {
 };
 
 void CheckRecord(const myolex::QuestionRecord& r) {
-  Require(r.QNUM.size() == myolex::kQnumWidth);
-  Require(r.QUEST.size() == myolex::kQuestWidth);
-  for (const std::string& a : r.AN) Require(a.size() == myolex::kAnswerWidth);
+  Require(r.number.size() == myolex::kQnumWidth);
+  Require(r.question.size() == myolex::kQuestWidth);
+  for (const std::string& a : r.answers) Require(a.size() == myolex::kAnswerWidth);
 }
 
 }  // namespace

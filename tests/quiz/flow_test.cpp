@@ -124,7 +124,7 @@ TEST(MainMenu, OtherKeysAreIgnoredWithoutARedraw) {
 
   // A redraw after the first key would show the count changed behind the screen's back.
   QuizRig changed(kBank);
-  changed.device.onKey = [&] { changed.quiz.st.QuestionCount = 777; };
+  changed.device.onKey = [&] { changed.quiz.PresetQuestionCount(777); };
   ASSERT_EQ(RunMenu(changed, {"1", "x", std::string("\0;", 2)}), After::Menu);
   EXPECT_EQ(changed.console.Cells(), quiet.console.Cells());
 }
@@ -133,11 +133,10 @@ TEST(MainMenu, BackFromTheInstructionsKeepsTheCount) {
   QuizRig rig(kBank);
   rig.StartUp();
   rig.quiz.MainMenuEntry();
-  rig.quiz.st.QuestionCount = 777;  // not what the table holds: the count is not re-read
+  rig.quiz.PresetQuestionCount(777);  // not what the table holds: the count is not re-read
   rig.Keys({"r", "g"});
   EXPECT_THROW(rig.quiz.MainMenuScreen(), ScriptExhausted);
   EXPECT_EQ(rig.Text(3, 14, 40), " There are Currently 777 Qu");
-  EXPECT_FALSE(rig.quiz.st.BackToMenu);
 }
 
 TEST(Flow, EscAtTheAnswerPromptReturnsToTheMenuWithTheCountersKept) {
@@ -146,10 +145,10 @@ TEST(Flow, EscAtTheAnswerPromptReturnsToTheMenuWithTheCountersKept) {
   EXPECT_THROW(rig.quiz.Run(), ScriptExhausted);
   EXPECT_EQ(rig.Text(3, 14, 40), " There are Currently 3 Ques");
   EXPECT_EQ(rig.windows.StackDepth(), 2);
-  EXPECT_EQ(rig.quiz.st.QuestionsAsked, 1) << "the abandoned question stays counted";
-  EXPECT_EQ(rig.quiz.st.AskedSerial, 1);
-  EXPECT_EQ(rig.quiz.st.RangeLow, 1);
-  EXPECT_EQ(rig.quiz.st.RangeHigh, 79);
+  EXPECT_EQ(rig.quiz.Score().Asked(), 1) << "the abandoned question stays counted";
+  EXPECT_EQ(rig.quiz.Score().Serial(), 1);
+  EXPECT_EQ(rig.quiz.Range().Low(), 1);
+  EXPECT_EQ(rig.quiz.Range().High(), 79);
 }
 
 TEST(Flow, EachTestStartEmptiesTheMissedQuestionMemory) {
@@ -157,13 +156,13 @@ TEST(Flow, EachTestStartEmptiesTheMissedQuestionMemory) {
   // Area 1 holds one question: missed with 4, announced, then abandoned with Esc.
   rig.Keys({"c", "\r", "4", " ", "\r", "\x1B", "c", "\r"});
   EXPECT_THROW(rig.quiz.Run(), ScriptExhausted);
-  EXPECT_EQ(rig.quiz.st.AskedSerial, 3);
-  EXPECT_FALSE(rig.quiz.st.LastAnswerCorrect) << "the last judged answer was wrong";
+  EXPECT_EQ(rig.quiz.Score().Serial(), 3);
+  EXPECT_FALSE(rig.quiz.Score().LastAnswerCorrect()) << "the last judged answer was wrong";
   EXPECT_EQ(rig.Text(9, 15, 64), std::string(50, ' ')) << "asked without a repeat notice";
   EXPECT_EQ(rig.Text(23, 25, 53), "Which is the Correct Answer ?");
-  EXPECT_EQ(rig.quiz.st.MissedNumberOf(1), "");
-  EXPECT_EQ(rig.quiz.st.MissedAnswerOf(1), "");
-  EXPECT_EQ(rig.quiz.st.MissedNumberOf(3), "#1   ");
+  EXPECT_EQ(rig.quiz.Score().MissedNumberOf(1), "");
+  EXPECT_EQ(rig.quiz.Score().MissedAnswerOf(1), "");
+  EXPECT_EQ(rig.quiz.Score().MissedNumberOf(3), "#1   ");
 }
 
 TEST(ChooseArea, ButtonsSetTheRangesAndTheThirdFollowsTheCount) {
@@ -183,32 +182,31 @@ TEST(ChooseArea, ButtonsSetTheRangesAndTheThirdFollowsTheCount) {
   for (const Case& c : cases) {
     QuizRig rig(kBank);
     rig.StartUp();
-    rig.quiz.st.QuestionCount = c.count;
+    rig.quiz.PresetQuestionCount(c.count);
     rig.Keys(c.keys);
     rig.quiz.ChooseArea();
-    EXPECT_EQ(rig.quiz.st.RangeLow, c.low) << ::testing::PrintToString(c.keys) << c.count;
-    EXPECT_EQ(rig.quiz.st.RangeHigh, c.high) << ::testing::PrintToString(c.keys) << c.count;
+    EXPECT_EQ(rig.quiz.Range().Low(), c.low) << ::testing::PrintToString(c.keys) << c.count;
+    EXPECT_EQ(rig.quiz.Range().High(), c.high) << ::testing::PrintToString(c.keys) << c.count;
   }
 }
 
 TEST(ChooseArea, EscShowsTheDialogAgainAndAClickChooses) {
   QuizRig rig(kBank);
   rig.StartUp();
-  rig.quiz.st.RangeLow = 80;
-  rig.quiz.st.RangeHigh = 154;
+  rig.quiz.Preset(TestRange(80, 154));
   rig.Keys({"\x1B", "\x1B"});
   EXPECT_THROW(rig.quiz.ChooseArea(), ScriptExhausted);
   EXPECT_EQ(rig.Text(9, 19, 60), "Please Choose One of The Following Actions");
-  EXPECT_EQ(rig.quiz.st.RangeLow, 80);
-  EXPECT_EQ(rig.quiz.st.RangeHigh, 154);
+  EXPECT_EQ(rig.quiz.Range().Low(), 80);
+  EXPECT_EQ(rig.quiz.Range().High(), 154);
 
   // The second button ("Upper Extremity O&I") starts at column 31 of row 15.
   rig.device.PushMouse({15, 35, true, false});
   rig.device.PushMouse({15, 35, false, false});
-  rig.quiz.st.RangeLow = rig.quiz.st.RangeHigh = 0;
+  rig.quiz.Preset(TestRange(0, 0));
   rig.quiz.ChooseArea();
-  EXPECT_EQ(rig.quiz.st.RangeLow, 80);
-  EXPECT_EQ(rig.quiz.st.RangeHigh, 154);
+  EXPECT_EQ(rig.quiz.Range().Low(), 80);
+  EXPECT_EQ(rig.quiz.Range().High(), 154);
 }
 
 }  // namespace

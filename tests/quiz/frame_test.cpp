@@ -276,7 +276,6 @@ TEST(Instructions, BothPagesPicturedWithTheirColoursAndTheStatusLine) {
     EXPECT_EQ(FrameRig::Attrs(cells, 1, c.boxRows, 1, 80), AttrBlock("1F", c.boxRows, 80));
     EXPECT_EQ(FrameRig::Attrs(cells, 24, 24, 9, 76).find("0E0E"), c.boxRows == 22 ? 12u : 0u);
     EXPECT_EQ(FrameRig::Attrs(cells, 25, 25, 1, 80), AttrBlock("0F", 1, 80));
-    EXPECT_FALSE(rig.quiz.st.InstructionsMode) << "PromptKey used the flag up";
   }
 }
 
@@ -321,10 +320,10 @@ TEST(Instructions, EveryKeyPathThroughTheTwoPages) {
     FrameRig rig;
     rig.console.SetColours(15, 0);  // as the main menu leaves them
     rig.device.PushKeys(c.keys);
-    rig.quiz.ShowInstructions();
+    const InstructionsExit exit = rig.quiz.ShowInstructions();
     EXPECT_TRUE(rig.device.ScriptEmpty());
     EXPECT_EQ(PagesShown(rig.device), c.pages);
-    EXPECT_EQ(rig.quiz.st.BackToMenu, c.backToMenu);
+    EXPECT_EQ(exit == InstructionsExit::MainMenu, c.backToMenu);
 
     if (c.cleared) {
       EXPECT_EQ(rig.Rows(1, 25), std::string(25, '\n'));
@@ -347,8 +346,7 @@ void Enter(FrameRig& rig) {
 // The score line of row 2 as the end screen shows it before its pause.
 std::string ScoreLine(std::int64_t correct, std::int64_t asked) {
   FrameRig rig;
-  rig.quiz.st.QuestionsCorrect = correct;
-  rig.quiz.st.QuestionsAsked = asked;
+  rig.quiz.Preset(RunScore::WithCounts(correct, asked));
   rig.device.stopAt = 1;  // the pause presents first
   EXPECT_THROW(Enter(rig), Stopped);
   return FrameRig::Rows(rig.device.Screen(), 2, 2);
@@ -460,10 +458,9 @@ std::string ColourLetters(const TextBuffer& cells, int row1, int row2, int col1,
 
 TEST(EndScreen, PanelsTextsAndTheFirstPassOfTheLoopPictured) {
   FrameRig rig;
-  rig.quiz.st.QuestionsCorrect = 7;
-  rig.quiz.st.QuestionsAsked = 10;
-  rig.quiz.st.SpeedClass = "Slow";  // the outer ring only, around the panels
-  rig.device.stopAt = 2;            // the pause, then the first pass of the loop
+  rig.quiz.Preset(RunScore::WithCounts(7, 10));
+  rig.quiz.Preset(SpeedClass::Slow);  // the outer ring only, around the panels
+  rig.device.stopAt = 2;              // the pause, then the first pass of the loop
   EXPECT_THROW(Enter(rig), Stopped);
   const TextBuffer& screen = rig.device.Screen();
   EXPECT_EQ(FrameRig::Rows(screen, 1, 25), kEndScreen);
@@ -487,8 +484,7 @@ TEST(EndScreen, ThreeSecondPauseEndsEarlyOnAKeyAndSpaceThenEndsAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FrameRig rig;
-    rig.quiz.st.QuestionsCorrect = c.correct;
-    rig.quiz.st.QuestionsAsked = 10;
+    rig.quiz.Preset(RunScore::WithCounts(c.correct, 10));
     rig.device.PushKeys(c.keys);
     rig.device.stopAt = 3;
     if (c.endsAtOnce) {
@@ -525,8 +521,7 @@ TEST(EndScreen, ClockRunsOnEveryPassAndTheBorderSparklesOnlyOnColourFifteenTimes
   for (bool colour : {true, false}) {
     SCOPED_TRACE(colour ? "colour" : "monochrome");
     FrameRig rig(colour);
-    rig.quiz.st.QuestionsCorrect = 7;
-    rig.quiz.st.QuestionsAsked = 10;
+    rig.quiz.Preset(RunScore::WithCounts(7, 10));
     rig.device.stopAt = 200;
     EXPECT_THROW(Enter(rig), Stopped);
 

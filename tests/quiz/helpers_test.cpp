@@ -6,9 +6,9 @@ namespace {
 
 TEST(DrawBox, DrawsEachStyleWithItsCornersOnTheGivenCells) {
   QuizRig rig({});
-  rig.quiz.DrawBox(2, 2, 7, 4, 2, 15, 1);
-  rig.quiz.DrawBox(10, 2, 14, 4, 1, 14, 4);
-  rig.quiz.DrawBox(17, 2, 20, 4, 0, 0, 7);
+  rig.quiz.DrawBox({.top = 2, .left = 2, .bottom = 4, .right = 7}, BoxStyle::Double, 15, 1);
+  rig.quiz.DrawBox({.top = 2, .left = 10, .bottom = 4, .right = 14}, BoxStyle::Single, 14, 4);
+  rig.quiz.DrawBox({.top = 2, .left = 17, .bottom = 4, .right = 20}, BoxStyle::Blank, 0, 7);
   EXPECT_EQ(rig.Rows(1, 5),
             "\n"
             " ╔════╗  ┌───┐\n"
@@ -24,8 +24,10 @@ TEST(DrawBox, DrawsEachStyleWithItsCornersOnTheGivenCells) {
 
 TEST(DrawBox, NarrowAndFlatBoxesHaveNoInterior) {
   QuizRig rig({});
-  rig.quiz.DrawBox(1, 1, 2, 4, 1, 7, 0);  // right = left + 1
-  rig.quiz.DrawBox(5, 1, 9, 2, 2, 7, 0);  // bottom = top + 1
+  rig.quiz.DrawBox({.top = 1, .left = 1, .bottom = 4, .right = 2}, BoxStyle::Single, 7,
+                   0);  // right = left + 1
+  rig.quiz.DrawBox({.top = 1, .left = 5, .bottom = 2, .right = 9}, BoxStyle::Double, 7,
+                   0);  // bottom = top + 1
   EXPECT_EQ(rig.Rows(1, 5),
             "┌┐  ╔═══╗\n"
             "││  ╚═══╝\n"
@@ -36,11 +38,11 @@ TEST(DrawBox, NarrowAndFlatBoxesHaveNoInterior) {
 
 TEST(DrawBox, WholeScreenBoxDoesNotScroll) {
   QuizRig rig({});
-  rig.quiz.DrawBox(1, 1, 80, 25, 1, 15, 1);
+  rig.quiz.DrawBox({.top = 1, .left = 1, .bottom = 25, .right = 80}, BoxStyle::Single, 15, 1);
   EXPECT_EQ(rig.Text(1, 1, 3), "┌──");
   EXPECT_EQ(rig.Text(24, 79, 80), " │");
   EXPECT_EQ(rig.Text(25, 78, 80), "──┘");
-  rig.quiz.DrawBox(1, 1, 80, 25, 0, 7, 1);
+  rig.quiz.DrawBox({.top = 1, .left = 1, .bottom = 25, .right = 80}, BoxStyle::Blank, 7, 1);
   EXPECT_EQ(rig.Rows(1, 25), std::string(25, '\n'));
   EXPECT_EQ(rig.Attrs(1, 25), [] {
     std::string row;
@@ -79,7 +81,7 @@ TEST(TodayText, IsMonthDayYearPaddedTo17) {
     QuizRig rig({});
     rig.device.SetWallClock(c.date);
     rig.quiz.MakeTodayText();
-    EXPECT_EQ(rig.quiz.st.TodayText, c.text);
+    EXPECT_EQ(rig.quiz.TodayText(), c.text);
   }
 }
 

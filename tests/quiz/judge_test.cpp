@@ -23,7 +23,7 @@ TEST(Judge, RightAnswerShowsPraiseOnBrownAndTheScoreOnBlue) {
   rig.StartTest(1, 1);
   rig.Keys({"3"});
   EXPECT_TRUE(rig.LoopUntilScriptEnds());
-  const std::string verdict = rig.quiz.st.Verdict;
+  const std::string verdict = rig.quiz.Turn().verdict;
   EXPECT_TRUE(IsOneOf(verdict, PraiseTexts)) << verdict;
   EXPECT_EQ(rig.Text(2, 39, 74), "╔" + Times("═", 34) + "╗");
   EXPECT_EQ(rig.Text(3, 39, 74), "║  SCORE:  100% OF  1 QUESTIONS.   ║");
@@ -38,8 +38,8 @@ TEST(Judge, RightAnswerShowsPraiseOnBrownAndTheScoreOnBlue) {
   EXPECT_EQ(rig.Rows(23, 24),
             "         You may Exit the Program at any time by pressing the ESC key.\n"
             "                     Press Space Bar to Continue With Program.\n");
-  EXPECT_EQ(rig.quiz.st.QuestionsCorrect, 1);
-  EXPECT_TRUE(rig.quiz.st.LastAnswerCorrect);
+  EXPECT_EQ(rig.quiz.Score().Correct(), 1);
+  EXPECT_TRUE(rig.quiz.Score().LastAnswerCorrect());
   EXPECT_EQ(rig.windows.StackDepth(), 2) << "both windows stay until the next key";
 }
 
@@ -48,15 +48,15 @@ TEST(Judge, WrongAnswerShowsConsolationOnRedAndRemembersTheDigit) {
   rig.StartTest(1, 1);
   rig.Keys({"4"});
   EXPECT_TRUE(rig.LoopUntilScriptEnds());
-  const std::string verdict = rig.quiz.st.Verdict;
+  const std::string verdict = rig.quiz.Turn().verdict;
   EXPECT_TRUE(IsOneOf(verdict, ConsolationTexts)) << verdict;
   EXPECT_EQ(rig.Text(3, 39, 74), "║  SCORE:  0% OF  1 QUESTIONS.     ║");
   EXPECT_EQ(rig.Text(6, 40, 74), "╔" + Times("═", 33) + "╗");
   EXPECT_EQ(rig.Text(7, 40, 74), "║ " + verdict + std::string(32 - verdict.size(), ' ') + "║");
   for (int col = 40; col <= 74; ++col) EXPECT_EQ(rig.Attr(7, col), 0x4F) << col;
   EXPECT_EQ(rig.Text(13, 1, 17), "*  Answer 3 of 1 ");
-  EXPECT_FALSE(rig.quiz.st.LastAnswerCorrect);
-  EXPECT_EQ(rig.quiz.st.QuestionsCorrect, 0);
+  EXPECT_FALSE(rig.quiz.Score().LastAnswerCorrect());
+  EXPECT_EQ(rig.quiz.Score().Correct(), 0);
 }
 
 TEST(Judge, WrongAnswerIsRememberedWithItsDigitOnceTheScoreIsRead) {
@@ -64,15 +64,15 @@ TEST(Judge, WrongAnswerIsRememberedWithItsDigitOnceTheScoreIsRead) {
   rig.StartTest(1, 1);
   rig.Keys({"4"});
   EXPECT_TRUE(rig.LoopUntilScriptEnds());
-  EXPECT_EQ(rig.quiz.st.MissedNumberOf(1), "#1   ");
-  EXPECT_EQ(rig.quiz.st.MissedAnswerOf(1), "");
+  EXPECT_EQ(rig.quiz.Score().MissedNumberOf(1), "#1   ");
+  EXPECT_EQ(rig.quiz.Score().MissedAnswerOf(1), "");
 
   QuizRig next({MakeQuestion(1, 3), MakeQuestion(2, 1)});
   next.StartTest(1, 2);
   next.Keys({"4", " "});
   EXPECT_TRUE(next.LoopUntilScriptEnds());
-  EXPECT_EQ(next.quiz.st.MissedAnswerOf(1), next.quiz.st.MissedNumberOf(1) + "4");
-  EXPECT_EQ(next.quiz.st.AskedSerial, 2);
+  EXPECT_EQ(next.quiz.Score().MissedAnswerOf(1), next.quiz.Score().MissedNumberOf(1) + "4");
+  EXPECT_EQ(next.quiz.Score().Serial(), 2);
 }
 
 TEST(Judge, MonochromeWindowsAreBrightWhiteOnWhiteBlackAndBlack) {
@@ -102,8 +102,7 @@ TEST(ScoreStep, PercentageIsRoundedDownInWideIntegers) {
         Case{400, 500, "SCORE:  80% OF  500 QUESTIONS."}}) {
     QuizRig rig({MakeQuestion(1, 1)});
     rig.StartTest(1, 1);
-    rig.quiz.st.QuestionsCorrect = c.correct;
-    rig.quiz.st.QuestionsAsked = c.asked;
+    rig.quiz.Preset(RunScore::WithCounts(c.correct, c.asked));
     EXPECT_THROW(rig.quiz.ScoreStep(0), ScriptExhausted);  // waiting at the prompt
     EXPECT_EQ(rig.Text(3, 42, 41 + static_cast<int>(c.text.size())), c.text);
   }
@@ -114,7 +113,7 @@ TEST(ScoreStep, AnyKeyButEscGoesOnAndEscEndsThroughTheEndScreen) {
   rig.StartTest(1, 1);
   rig.Keys({"3", "\r"});
   EXPECT_TRUE(rig.LoopUntilScriptEnds());
-  EXPECT_EQ(rig.quiz.st.AskedSerial, 2) << "Enter drew the next question";
+  EXPECT_EQ(rig.quiz.Score().Serial(), 2) << "Enter drew the next question";
   EXPECT_EQ(rig.windows.StackDepth(), 0);
   rig.Keys({"3", "\x1B", " "});
   try {
@@ -143,13 +142,13 @@ TEST(RepeatNotice, AnnouncesAQuestionMissedBeforeWithTheEarlierDigit) {
   EXPECT_EQ(rig.Text(13, 14, 65), "     Space Bar, Esc or Enter Keys to Continue       ");
   EXPECT_EQ(rig.Text(15, 37, 42), "< OK >");
   EXPECT_EQ(rig.Attr(10, 30), 0x1F);
-  EXPECT_EQ(rig.quiz.st.EarlierAnswer, "4");
+  EXPECT_EQ(rig.quiz.Turn().earlierAnswer, "4");
   // Esc closes it like Enter; the question is there again beneath it.
   rig.Keys({"\x1B"});
   EXPECT_TRUE(rig.LoopUntilScriptEnds());
   EXPECT_EQ(rig.Text(10, 1, 13), "Answer 2 of 1");
   EXPECT_EQ(rig.Text(23, 25, 53), "Which is the Correct Answer ?");
-  EXPECT_EQ(rig.quiz.st.QuestionsAsked, 3) << "the loop was entered afresh, the notice again";
+  EXPECT_EQ(rig.quiz.Score().Asked(), 3) << "the loop was entered afresh, the notice again";
 }
 
 TEST(RepeatNotice, ComesOnlyAfterAWrongAnswerAndReportsTheLatestDigit) {
@@ -159,7 +158,7 @@ TEST(RepeatNotice, ComesOnlyAfterAWrongAnswerAndReportsTheLatestDigit) {
   afterRight.Keys(Wrong("4"));
   afterRight.Keys({"\r", "3", " "});  // notice closed, then a right answer
   EXPECT_TRUE(afterRight.LoopUntilScriptEnds());
-  EXPECT_EQ(afterRight.quiz.st.AskedSerial, 3);
+  EXPECT_EQ(afterRight.quiz.Score().Serial(), 3);
   EXPECT_EQ(afterRight.Text(9, 15, 40), std::string(26, ' ')) << "no notice on the screen";
 
   // Two wrong answers: the most recent digit is reported.
@@ -179,9 +178,9 @@ TEST(RepeatNotice, IsSilencedOnceByASkipHoweverLaterItComes) {
   rig.Keys(Wrong("4"));  // serial 2: no memory yet
   rig.Keys(Wrong("2"));  // serial 3 qualifies, but is asked without a notice
   EXPECT_TRUE(rig.LoopUntilScriptEnds());
-  EXPECT_FALSE(rig.quiz.st.SkippedLast);
-  EXPECT_EQ(rig.quiz.st.AskedSerial, 4);
-  EXPECT_EQ(rig.quiz.st.QuestionsAsked, 3);
+  EXPECT_FALSE(rig.quiz.Score().SkipSilencesNotice());
+  EXPECT_EQ(rig.quiz.Score().Serial(), 4);
+  EXPECT_EQ(rig.quiz.Score().Asked(), 3);
   // Serial 4 gets its notice again, with the digit of serial 3.
   EXPECT_EQ(rig.Text(10, 15, 60), "Your earlier response to this question was: 2 ");
 }
@@ -189,10 +188,10 @@ TEST(RepeatNotice, IsSilencedOnceByASkipHoweverLaterItComes) {
 TEST(MissedMemory, GrowsPastTwoThousandQuestions) {
   QuizRig rig({MakeQuestion(1, 3)});
   rig.StartTest(1, 1);
-  rig.quiz.st.AskedSerial = kMissedMemorySize + 5;
+  rig.quiz.Preset(RunScore::WithCounts(0, 0, kMissedMemorySize + 5));
   rig.Keys(Wrong("1"));
   EXPECT_TRUE(rig.LoopUntilScriptEnds());
-  EXPECT_EQ(rig.quiz.st.MissedAnswerOf(kMissedMemorySize + 6), "#1   1");
+  EXPECT_EQ(rig.quiz.Score().MissedAnswerOf(kMissedMemorySize + 6), "#1   1");
   EXPECT_EQ(rig.Text(10, 15, 60), "Your earlier response to this question was: 1 ");
 }
 

@@ -10,35 +10,34 @@ namespace {
 
 // Slots in the order black, blue, red, brown, white, light green, light cyan, light magenta,
 // yellow, bright white, flash white.
-std::vector<int> Slots(const PaletteSlots& p) {
-  return {p.PaletteBlack,  p.PaletteBlue,        p.PaletteRed,       p.PaletteBrown,
-          p.PaletteWhite,  p.PaletteLightGreen,  p.PaletteLightCyan, p.PaletteLightMagenta,
-          p.PaletteYellow, p.PaletteBrightWhite, p.PaletteFlashWhite};
+std::vector<int> Slots(const Palette& p) {
+  return {p.black,     p.blue,         p.red,    p.brown,       p.white,     p.lightGreen,
+          p.lightCyan, p.lightMagenta, p.yellow, p.brightWhite, p.flashWhite};
 }
 
 TEST(MachineProfile, ColourAndMonochromeDisplaysFillEverySlot) {
   QuizRig colour({}, true);
   colour.quiz.DetectMachine();
-  EXPECT_EQ(colour.quiz.st.VideoMode, 3);
-  EXPECT_EQ(colour.quiz.st.DisplayKind, "Color");
-  EXPECT_EQ(Slots(colour.quiz.st.Palette),
+  EXPECT_EQ(colour.quiz.Profile().display, DisplayKind::Colour);
+  EXPECT_EQ(Slots(colour.quiz.Profile().palette),
             (std::vector<int>{0, 1, 4, 6, 7, 10, 11, 13, 14, 15, 31}));
 
   QuizRig mono({}, false);
   mono.quiz.DetectMachine();
-  EXPECT_EQ(mono.quiz.st.VideoMode, 7);
-  EXPECT_EQ(mono.quiz.st.DisplayKind, "Monochrome");
-  EXPECT_EQ(Slots(mono.quiz.st.Palette), (std::vector<int>{0, 0, 0, 7, 7, 0, 0, 0, 15, 15, 31}));
+  EXPECT_EQ(mono.quiz.Profile().display, DisplayKind::Monochrome);
+  EXPECT_EQ(Slots(mono.quiz.Profile().palette),
+            (std::vector<int>{0, 0, 0, 7, 7, 0, 0, 0, 15, 15, 31}));
 }
 
 TEST(MachineProfile, ProcessorCodesMapToSpeedClasses) {
-  const char* expected[8] = {"Slow", "Slow", "Slow", "Slow", "Slow", "Medium", "Medium", "Fast"};
+  using enum SpeedClass;
+  const SpeedClass expected[8] = {Slow, Slow, Slow, Slow, Slow, Medium, Medium, Fast};
   for (int code = 0; code < 8; ++code) EXPECT_EQ(SpeedClassOf(code), expected[code]) << code;
   // Every processor this program can run on is of the 80386 class or later.
   EXPECT_EQ(ProbeCpu(), 7);
   QuizRig rig({});
   rig.quiz.DetectMachine();
-  EXPECT_EQ(rig.quiz.st.SpeedClass, "Fast");
+  EXPECT_EQ(rig.quiz.Profile().speed, SpeedClass::Fast);
 }
 
 // n lower half blocks, as UTF-8.
@@ -49,12 +48,12 @@ std::string Blocks(int n) {
 }
 
 // How many random numbers one BorderSparkle takes: one per cell drawn.
-int RandomsTaken(const std::string& speed) {
+int RandomsTaken(SpeedClass speed) {
   QuizRig rig({});
   QuizRig twin({});
   rig.console.SeedRandom(42);
   twin.console.SeedRandom(42);
-  rig.quiz.st.SpeedClass = speed;
+  rig.quiz.Preset(speed);
   rig.quiz.BorderSparkle();
   const double next = rig.console.NextRandom();
   for (int n = 0; n < 2000; ++n) {
@@ -64,19 +63,19 @@ int RandomsTaken(const std::string& speed) {
 }
 
 TEST(BorderSparkle, DrawsOneCellPerRandomNumberByRing) {
-  EXPECT_EQ(RandomsTaken("Slow"), 202);
-  EXPECT_EQ(RandomsTaken("Medium"), 396);
-  EXPECT_EQ(RandomsTaken("Fast"), 808);
+  EXPECT_EQ(RandomsTaken(SpeedClass::Slow), 202);
+  EXPECT_EQ(RandomsTaken(SpeedClass::Medium), 396);
+  EXPECT_EQ(RandomsTaken(SpeedClass::Fast), 808);
 }
 
 TEST(BorderSparkle, PaintsTheRingsInBrightColoursOnBlack) {
   struct Case {
-    std::string speed;
+    SpeedClass speed;
     int distinct;  // cells painted, repaints counted once
   };
-  for (const Case& c : {Case{"Slow", 198}, Case{"Medium", 388}}) {
+  for (const Case& c : {Case{SpeedClass::Slow, 198}, Case{SpeedClass::Medium, 388}}) {
     QuizRig rig({});
-    rig.quiz.st.SpeedClass = c.speed;
+    rig.quiz.Preset(c.speed);
     rig.quiz.BorderSparkle();
     int painted = 0;
     std::set<int> colours;
@@ -89,7 +88,7 @@ TEST(BorderSparkle, PaintsTheRingsInBrightColoursOnBlack) {
         colours.insert(cell.attr & 0x0F);
       }
     }
-    EXPECT_EQ(painted, c.distinct) << c.speed;
+    EXPECT_EQ(painted, c.distinct) << static_cast<int>(c.speed);
     EXPECT_FALSE(colours.count(0)) << "no cell is black on black";
     EXPECT_EQ(rig.console.Foreground(), 7);
     EXPECT_EQ(rig.console.Background(), 0);
@@ -98,7 +97,7 @@ TEST(BorderSparkle, PaintsTheRingsInBrightColoursOnBlack) {
   // The full animation: three rings, then strokes down columns 4-10 and 72-75 and two
   // pieces of row 20 that leave the middle of the row open.
   QuizRig fast({});
-  fast.quiz.st.SpeedClass = "Fast";
+  fast.quiz.Preset(SpeedClass::Fast);
   fast.quiz.BorderSparkle();
   EXPECT_EQ(fast.Text(21, 1, 80), Blocks(78) + "  ");
   EXPECT_EQ(fast.Text(20, 1, 80), Blocks(29) + std::string(24, ' ') + Blocks(25) + "  ");

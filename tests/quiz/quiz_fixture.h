@@ -92,8 +92,7 @@ struct QuizRig {
   void StartTest(int low, int high) {
     quiz.StartUp();
     quiz.MainMenuEntry();
-    quiz.st.RangeLow = low;
-    quiz.st.RangeHigh = high;
+    quiz.Preset(TestRange(low, high));
     quiz.TestStart();
   }
 

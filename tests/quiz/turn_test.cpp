@@ -52,12 +52,12 @@ TEST(QuestionTurn, ShowsTheQuestionAtItsCellsWithTheMarkTakenOff) {
   // Monochrome: everything bright white on black.
   EXPECT_EQ(rig.Attrs(1, 25), AttrRows("0F", 25));
 
-  EXPECT_EQ(rig.quiz.st.CorrectChoice, "3");
-  EXPECT_EQ(rig.quiz.st.CorrectRow, 13);
-  EXPECT_EQ(rig.quiz.st.CorrectText, "*  Answer 3 of 1" + std::string(150 - 16, ' '));
-  EXPECT_EQ(rig.quiz.st.QuestionsAsked, 1);
-  EXPECT_EQ(rig.quiz.st.AskedSerial, 1);
-  EXPECT_EQ(rig.quiz.st.SeekKey, "#1");
+  EXPECT_EQ(rig.quiz.Turn().correctChoice, 3);
+  EXPECT_EQ(rig.quiz.Turn().CorrectRow(), 13);
+  EXPECT_EQ(rig.quiz.Turn().correctText, "*  Answer 3 of 1" + std::string(150 - 16, ' '));
+  EXPECT_EQ(rig.quiz.Score().Asked(), 1);
+  EXPECT_EQ(rig.quiz.Score().Serial(), 1);
+  EXPECT_EQ(rig.store.SeekCount(), 1) << "the first number drawn was the question's";
 }
 
 TEST(QuestionTurn, ColourDisplayGivesEachTextItsOwnBrightColour) {
@@ -96,8 +96,8 @@ TEST(QuestionTurn, KeysThatAreNotAnswersLeaveThePromptWaiting) {
   rig.StartTest(1, 1);
   rig.Keys({"0", "6", "x", "\r", " ", std::string("\0H", 2), std::string("\0;", 2)});
   EXPECT_TRUE(rig.LoopUntilScriptEnds());
-  EXPECT_EQ(rig.quiz.st.QuestionsAsked, 1);
-  EXPECT_EQ(rig.quiz.st.AskedSerial, 1);
+  EXPECT_EQ(rig.quiz.Score().Asked(), 1);
+  EXPECT_EQ(rig.quiz.Score().Serial(), 1);
   EXPECT_EQ(rig.windows.StackDepth(), 0) << "no verdict window";
   EXPECT_EQ(rig.Text(23, 25, 53), "Which is the Correct Answer ?");
   EXPECT_EQ(rig.Text(1, 45, 74), "Press \"S\"To Skip this Question");
@@ -116,11 +116,11 @@ TEST(QuestionTurn, SkipDrawsTheNextWithoutCountingOrClearing) {
   rig.StartTest(1, 2);
   rig.Keys({"s"});
   EXPECT_TRUE(rig.LoopUntilScriptEnds());
-  EXPECT_EQ(rig.quiz.st.QuestionsAsked, 1);
-  EXPECT_EQ(rig.quiz.st.AskedSerial, 2);
-  EXPECT_TRUE(rig.quiz.st.SkippedLast);
-  EXPECT_EQ(rig.quiz.st.MissedNumberOf(1), "") << "the skipped question is forgotten";
-  EXPECT_EQ(rig.quiz.st.MissedNumberOf(2), rig.quiz.st.Record.QNUM);
+  EXPECT_EQ(rig.quiz.Score().Asked(), 1);
+  EXPECT_EQ(rig.quiz.Score().Serial(), 2);
+  EXPECT_TRUE(rig.quiz.Score().SkipSilencesNotice());
+  EXPECT_EQ(rig.quiz.Score().MissedNumberOf(1), "") << "the skipped question is forgotten";
+  EXPECT_EQ(rig.quiz.Score().MissedNumberOf(2), rig.quiz.Turn().record.number);
   EXPECT_EQ(rig.Attrs(2, 2), AttrRows("0F", 1)) << "row 2 still blank from the loop top's clear";
 }
 
@@ -131,11 +131,11 @@ TEST(QuestionTurn, DrawsStayWithinTheRangeAndSkipMissingNumbers) {
   for (int i = 0; i < 40; ++i) {
     ASSERT_TRUE(rig.quiz.DrawQuestion());
     rig.quiz.RetrieveQuestion();
-    drawn.insert(rig.quiz.st.Record.QNUM);
+    drawn.insert(rig.quiz.Turn().record.number);
   }
   EXPECT_EQ(drawn, (std::set<std::string>{"#3   ", "#7   "}));
   // Each missing number is sought once at most.
-  EXPECT_LE(rig.quiz.st.SeekCount, 40 + 8);
+  EXPECT_LE(rig.store.SeekCount(), 40 + 8);
 }
 
 TEST(PromptKey, StatusLineCarriesTheClockPaddedTo12) {
@@ -145,20 +145,18 @@ TEST(PromptKey, StatusLineCarriesTheClockPaddedTo12) {
   rig.console.SetColours(15, 0);
   rig.console.ClearScreen();
   rig.Keys({"q"});
-  rig.quiz.PromptKey();
-  EXPECT_EQ(rig.quiz.st.LastKey, "Q");
+  EXPECT_EQ(rig.quiz.PromptKey(PromptMode::Continue), "Q");
+  EXPECT_EQ(rig.quiz.LastKey(), "Q");
   EXPECT_EQ(rig.Rows(23, 25),
             "         You may Exit the Program at any time by pressing the ESC key.\n"
             "                     Press Space Bar to Continue With Program.\n"
             "  Date: January 05 1994        Tarnwick Software            Time: 1:05:09 Pm\n");
   EXPECT_EQ(rig.Text(25, 66, 80), " 1:05:09 Pm    ");
 
-  // Instructions mode: no hint lines, and the flag is used up.
+  // Instructions mode: no hint lines.
   rig.console.ClearScreen();
-  rig.quiz.st.InstructionsMode = true;
   rig.Keys({"g"});
-  rig.quiz.PromptKey();
-  EXPECT_FALSE(rig.quiz.st.InstructionsMode);
+  rig.quiz.PromptKey(PromptMode::Instructions);
   EXPECT_EQ(rig.Rows(23, 24), "\n\n");
 }
 

@@ -75,35 +75,36 @@ std::string MissingText(const std::vector<bool>& present, int low, int high) {
   return text.empty() ? "none" : text;
 }
 
-// Plans where outPath goes; 0 when it may be written, else the status after a message.
-int PlanOutput(OutputTarget& target, const char* command, const std::string& outPath,
-               const std::string& inputPath, std::ostream& err) {
+// Plans where outPath goes; Fine when it may be written, else the status after a message.
+ToolStatus PlanOutput(OutputTarget& target, const char* command, const std::string& outPath,
+                      const std::string& inputPath, std::ostream& err) {
   switch (target.Plan(outPath, inputPath)) {
     case OutputTarget::Verdict::kFine:
-      return 0;
+      return ToolStatus::Fine;
     case OutputTarget::Verdict::kIsInput:
       err << kPrefix << command << ": " << target.fault() << '\n';
-      return 2;
+      return ToolStatus::Usage;
     case OutputTarget::Verdict::kRefused:
       break;
   }
   err << kPrefix << target.fault() << '\n';
-  return 1;
+  return ToolStatus::DataFaults;
 }
 
 }  // namespace
 
-int Build(const std::string& csvPath, const std::string& outPath, std::ostream& out,
-          std::ostream& err) {
+ToolStatus Build(const std::string& csvPath, const std::string& outPath, std::ostream& out,
+                 std::ostream& err) {
   OutputTarget target;
-  if (const int status = PlanOutput(target, "build", outPath, csvPath, err); status != 0) {
+  if (const ToolStatus status = PlanOutput(target, "build", outPath, csvPath, err);
+      status != ToolStatus::Fine) {
     return status;
   }
   std::string text;
   std::string error;
   if (!ReadInput(csvPath, text, error)) {
     err << kPrefix << csvPath << ": " << error << '\n';
-    return 1;
+    return ToolStatus::DataFaults;
   }
   CsvCheck bank = ParseBankCsv(text);
   if (!bank.faults.empty()) {
@@ -122,7 +123,7 @@ int Build(const std::string& csvPath, const std::string& outPath, std::ostream& 
     }
     err << kPrefix << bank.faults.size() << (bank.faults.size() == 1 ? " fault" : " faults") << "; "
         << outPath << " not written\n";
-    return 1;
+    return ToolStatus::DataFaults;
   }
   // Rows go in by question number, so the table's order is the canonical order.
   std::stable_sort(bank.rows.begin(), bank.rows.end(), [](const StoredRow& a, const StoredRow& b) {
@@ -131,11 +132,11 @@ int Build(const std::string& csvPath, const std::string& outPath, std::ostream& 
   std::string image;
   if (!DatabaseImage(bank.rows, image, error)) {
     err << kPrefix << outPath << ": cannot be written (" << error << ")\n";
-    return 1;
+    return ToolStatus::DataFaults;
   }
   if (!target.Write(image)) {
     err << kPrefix << outPath << ": " << target.fault() << '\n';
-    return 1;
+    return ToolStatus::DataFaults;
   }
   out << outPath << ": " << bank.rows.size()
       << (bank.rows.size() == 1 ? " question\n" : " questions\n");
@@ -153,10 +154,10 @@ int Build(const std::string& csvPath, const std::string& outPath, std::ostream& 
     err << kPrefix << csvPath << ": warning: in no area, never asked: " << NumberRanges(neverAsked)
         << '\n';
   }
-  return 0;
+  return ToolStatus::Fine;
 }
 
-int Check(const std::string& dbPath, std::ostream& out, std::ostream& err) {
+ToolStatus Check(const std::string& dbPath, std::ostream& out, std::ostream& err) {
   QuestionStore store;
   std::vector<StoredRow> rows;
   int count = 0;
@@ -176,7 +177,7 @@ int Check(const std::string& dbPath, std::ostream& out, std::ostream& err) {
     }
   } catch (const StoreError& e) {
     err << kPrefix << dbPath << ": " << e.what() << '\n';
-    return 1;
+    return ToolStatus::DataFaults;
   }
 
   std::size_t faults = 0;
@@ -217,16 +218,17 @@ int Check(const std::string& dbPath, std::ostream& out, std::ostream& err) {
   if (!outside.empty()) out << "  in no area, never asked: " << NumberRanges(outside) << '\n';
   if (faults > 0) {
     err << kPrefix << dbPath << ": " << faults << (faults == 1 ? " fault\n" : " faults\n");
-    return 1;
+    return ToolStatus::DataFaults;
   }
-  return 0;
+  return ToolStatus::Fine;
 }
 
-int Export(const std::string& dbPath, const std::string& outPath, std::ostream& out,
-           std::ostream& err) {
+ToolStatus Export(const std::string& dbPath, const std::string& outPath, std::ostream& out,
+                  std::ostream& err) {
   OutputTarget target;
   if (!outPath.empty()) {
-    if (const int status = PlanOutput(target, "export", outPath, dbPath, err); status != 0) {
+    if (const ToolStatus status = PlanOutput(target, "export", outPath, dbPath, err);
+        status != ToolStatus::Fine) {
       return status;
     }
   }
@@ -237,18 +239,18 @@ int Export(const std::string& dbPath, const std::string& outPath, std::ostream& 
     rows = store.StoredRows();
   } catch (const StoreError& e) {
     err << kPrefix << dbPath << ": " << e.what() << '\n';
-    return 1;
+    return ToolStatus::DataFaults;
   }
   const std::string csv = WriteBankCsv(std::move(rows));
   if (outPath.empty()) {
     out << csv;  // a failed write is reported where standard output is finished
-    return 0;
+    return ToolStatus::Fine;
   }
   if (!target.Write(csv)) {
     err << kPrefix << outPath << ": " << target.fault() << '\n';
-    return 1;
+    return ToolStatus::DataFaults;
   }
-  return 0;
+  return ToolStatus::Fine;
 }
 
 }  // namespace myolex::bank

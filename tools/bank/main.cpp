@@ -48,9 +48,11 @@ constexpr const char* kExportHelp =
     "Writes the bank back as CSV in canonical form (by question number, LF line ends, fields\n"
     "quoted only where needed), to FILE.csv or to standard output.\n";
 
-int Usage(std::ostream& err, const std::string& what) {
+using myolex::bank::ToolStatus;
+
+ToolStatus Usage(std::ostream& err, const std::string& what) {
   err << "myolex-bank: " << what << "\nTry \"myolex-bank --help\".\n";
-  return 2;
+  return ToolStatus::Usage;
 }
 
 bool IsHelp(std::string_view arg) {
@@ -84,11 +86,11 @@ bool ParseArgs(const std::vector<std::string>& args, std::vector<std::string>& p
 }
 
 // Runs the command line args, writing to out and err; the exit status.
-int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+ToolStatus Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
   if (args.empty()) return Usage(err, "no command given");
   if (IsHelp(args[0])) {
     out << kToolHelp;
-    return 0;
+    return ToolStatus::Fine;
   }
   const std::string command = args[0];
   args.erase(args.begin());
@@ -100,7 +102,7 @@ int Run(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
   for (const std::string& a : args) {
     if (IsHelp(a)) {
       out << help;
-      return 0;
+      return ToolStatus::Fine;
     }
   }
   std::vector<std::string> positional;
@@ -138,11 +140,11 @@ int main(int argc, char** argv) {
   myolex::bank::FdOutput errBuffer(STDERR_FILENO, true, true);
   std::ostream out(&outBuffer);
   std::ostream err(&errBuffer);
-  int status = Run(args, out, err);
+  ToolStatus status = Run(args, out, err);
   if (const int error = outBuffer.Finish(); error != 0) {
     err << "myolex-bank: standard output cannot be written (" << std::strerror(error) << ")\n";
-    if (status == 0) status = 1;
+    if (status == ToolStatus::Fine) status = ToolStatus::DataFaults;
   }
   errBuffer.Finish();
-  return status;
+  return static_cast<int>(status);
 }

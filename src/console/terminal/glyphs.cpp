@@ -1,5 +1,5 @@
 // The glyph tables for UTF-8 and for narrow terminals.
-#include "console/terminal/glyphs.h"
+#include "glyphs.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The terminal's input: bytes decoded by the grammar of control sequences, and the queue of
 // keys with the pointer's state.
-#include "console/terminal/input.h"
+#include "input.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "console/terminal/keymap.h"
+#include "keymap.h"
 
 namespace myolex {
 

@@ -1,5 +1,5 @@
 // PC key strings for characters and named keys (BIOS scan codes of the PC keyboard).
-#include "console/terminal/keymap.h"
+#include "keymap.h"
 
 #include <array>
 #include <charconv>

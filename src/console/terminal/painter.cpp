@@ -1,5 +1,5 @@
 // The painter: a front buffer of what the terminal shows and the cheapest bytes to change it.
-#include "console/terminal/painter.h"
+#include "painter.h"
 
 #include <algorithm>
 #include <utility>

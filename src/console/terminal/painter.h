@@ -9,7 +9,7 @@
 
 #include "console/backend.h"
 #include "console/cell.h"
-#include "console/terminal/glyphs.h"
+#include "glyphs.h"
 
 namespace myolex {
 

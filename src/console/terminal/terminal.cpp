@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "console/exit.h"
-#include "console/terminal/glyphs.h"
-#include "console/terminal/input.h"
-#include "console/terminal/keymap.h"
-#include "console/terminal/painter.h"
+#include "glyphs.h"
+#include "input.h"
+#include "keymap.h"
+#include "painter.h"
 
 namespace myolex {
 namespace {
@@ -205,14 +205,15 @@ struct TerminalBackend::Impl {
 };
 
 TerminalBackend::Impl::Impl() {
-  if (signalLink.inUse) throw FatalError("the terminal is already in use", 1);
+  if (signalLink.inUse) throw FatalError("the terminal is already in use", ExitStatus::Fault);
   std::setlocale(LC_CTYPE, "");
   utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   signalLink.inFd = STDIN_FILENO;
   signalLink.outFd = STDOUT_FILENO;
   signalLink.haveSaved = tcgetattr(STDIN_FILENO, &signalLink.saved) == 0;
   int wake[2];
-  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) throw FatalError("cannot make a pipe", 1);
+  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
+    throw FatalError("cannot make a pipe", ExitStatus::Fault);
   signalLink.wakeRead = wake[0];
   signalLink.wakeWrite = wake[1];
   signalLink.inUse = 1;
@@ -228,9 +229,10 @@ TerminalBackend::Impl::Impl() {
     RemoveSignals();
     const char* term = std::getenv("TERM");
     if (term == nullptr || term[0] == '\0') {
-      throw FatalError("the terminal type is not set (TERM)", 1);
+      throw FatalError("the terminal type is not set (TERM)", ExitStatus::Fault);
     }
-    throw FatalError(std::string("cannot use the terminal type \"") + term + "\"", 1);
+    throw FatalError(std::string("cannot use the terminal type \"") + term + "\"",
+                     ExitStatus::Fault);
   }
   set_term(screen);
   active = true;
@@ -268,7 +270,7 @@ TerminalBackend::Impl::Impl() {
 
   if (Cap("cup").empty()) {
     Restore();
-    throw FatalError("the terminal cannot move its cursor", 1);
+    throw FatalError("the terminal cannot move its cursor", ExitStatus::Fault);
   }
 
   // The first refresh takes over the screen: alternate screen, keypad keys, mouse reports.

@@ -449,6 +449,7 @@ void QuestionStore::MoveFirst() {
 
 void QuestionStore::SeekEqual(std::string_view key) {
   RequireOpen();
+  ++seekCount_;
   current_.reset();
   while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
   sqlite3_reset(seek_);
@@ -466,8 +467,9 @@ void QuestionStore::Retrieve(QuestionRecord& record) {
     sqlite3_reset(fetch_);
     throw StoreError("the database is damaged (the current record is gone)");
   }
-  std::string* fields[7] = {&record.QNUM,  &record.QUEST, &record.AN[0], &record.AN[1],
-                            &record.AN[2], &record.AN[3], &record.AN[4]};
+  std::string* fields[7] = {&record.number,     &record.question,   &record.answers[0],
+                            &record.answers[1], &record.answers[2], &record.answers[3],
+                            &record.answers[4]};
   for (int i = 0; i < 7; ++i) {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(fetch_, i));
     const std::string_view utf8(bytes != nullptr ? bytes : "",

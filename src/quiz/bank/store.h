@@ -18,13 +18,14 @@ inline constexpr int kQnumWidth = 5;
 inline constexpr int kQuestWidth = 255;
 inline constexpr int kAnswerWidth = 150;
 
-// One question: seven fixed-width CP437 columns, blank-padded.
+// One question: seven fixed-width CP437 columns, blank-padded (stored as QNUM, QUEST, AN1-AN5).
 struct QuestionRecord {
-  std::string QNUM = std::string(kQnumWidth, ' ');
-  std::string QUEST = std::string(kQuestWidth, ' ');
-  std::string AN[5] = {std::string(kAnswerWidth, ' '), std::string(kAnswerWidth, ' '),
-                       std::string(kAnswerWidth, ' '), std::string(kAnswerWidth, ' '),
-                       std::string(kAnswerWidth, ' ')};
+  std::string number = std::string(kQnumWidth, ' ');
+  std::string question = std::string(kQuestWidth, ' ');
+  std::array<std::string, 5> answers = {
+      std::string(kAnswerWidth, ' '), std::string(kAnswerWidth, ' '),
+      std::string(kAnswerWidth, ' '), std::string(kAnswerWidth, ' '),
+      std::string(kAnswerWidth, ' ')};
 };
 
 // The column names of the table, in their order.
@@ -92,6 +93,8 @@ class QuestionStore {
   void MoveFirst();
   // The record whose QNUM, trailing blanks ignored, equals key becomes current.
   void SeekEqual(std::string_view key);
+  // How many seeks this store has made (for measurements).
+  long long SeekCount() const { return seekCount_; }
   bool EndOfTable() const { return !current_; }
   // Copies the current record, every column converted to CP437 and padded to its width.
   void Retrieve(QuestionRecord& record);
@@ -126,6 +129,7 @@ class QuestionStore {
   sqlite3_stmt* seek_ = nullptr;
   sqlite3_stmt* fetch_ = nullptr;
   std::optional<long long> current_;  // rowid of the current record (any value SQLite allows)
+  long long seekCount_ = 0;
 };
 
 }  // namespace myolex
