@@ -24,7 +24,8 @@ Mouse::Mouse(Console& console) : console_(console) {}
 void Mouse::CallMouseDriver(std::int16_t& ax, std::int16_t& bx, std::int16_t& cx,
                             std::int16_t& dx) {
   if (!probed_) {
-    // Presence test: the interrupt 0x33 vector at 0000:00CC, offset word then segment word.
+    // A driver is present when the address it is called through (low memory 204-207: offset
+    // word, then segment word) is set and does not lead to a bare return instruction.
     const int offset = console_.ReadLowMemory(204) | console_.ReadLowMemory(205) << 8;
     const int segment = console_.ReadLowMemory(206) | console_.ReadLowMemory(207) << 8;
     if ((offset == 0 && segment == 0) || console_.ReadLowMemory(segment * 16 + offset) == kIret) {

@@ -1,4 +1,4 @@
-// The pointing device behind the PC mouse-driver interface (interrupt 0x33, functions 0-3),
+// The mouse as a PC mouse driver offers it (reset, show, hide, read the position and buttons),
 // emulated over the console's mouse reports.
 #pragma once
 
