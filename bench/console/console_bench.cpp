@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/headless.h"
+#include "support/headless.h"
 
 namespace myolex {
 namespace {

@@ -1,55 +1,31 @@
 // Drawing questions from a range of 1,000 numbers that holds 3 questions (#7, #420, #999):
 // the seeks sent to the store and the time per drawn question.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
-#include "console/console.h"
-#include "console/headless.h"
-#include "mouse/mouse.h"
-#include "quiz/bank/store.h"
-#include "quiz/quiz.h"
-#include "window/window.h"
+#include "support/bank_files.h"
+#include "support/quiz_stack.h"
 
 namespace myolex {
 namespace {
 
-// Writes a question table holding the given numbers; returns its path.
-std::string WriteSparseBank() {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("quiz_bench_" + std::to_string(getpid()) + ".dat"))
-          .string();
-  std::filesystem::remove(path);
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  sqlite3_exec(db,
-               MYOLEX_BANK_TABLE_SQL MYOLEX_BANK_INDEX_SQL
-               "INSERT INTO AnatDat VALUES ('#7', 'Seven?', '*a', 'b', 'c', 'd', 'e');"
-               "INSERT INTO AnatDat VALUES ('#420', 'Four twenty?', 'a', '*b', 'c', 'd', 'e');"
-               "INSERT INTO AnatDat VALUES ('#999', 'Nine nine nine?', 'a', 'b', '*c', 'd', 'e');",
-               nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  return path;
-}
+// A bank of three questions in a range of 1,000 numbers.
+struct SparseBank {
+  testing::TempBank bank{{
+      {"#7", "Seven?", "*a", "b", "c", "d", "e"},
+      {"#420", "Four twenty?", "a", "*b", "c", "d", "e"},
+      {"#999", "Nine nine nine?", "a", "b", "*c", "d", "e"},
+  }};
+};
 
-struct Rig {
-  Rig() : path(WriteSparseBank()) {
-    store.Open(path, "AnatDat");
+// The quiz over the sparse bank, opened, with the range 1..1000.
+struct Rig : SparseBank, testing::QuizStack<> {
+  Rig() : QuizStack(bank.path()) {
+    store.Open(bankPath, "AnatDat");
     store.SelectIndex("Q");
     quiz.Preset(TestRange(1, 1000));
   }
-  ~Rig() { std::filesystem::remove(path); }
-  std::string path;
-  HeadlessBackend device;
-  Console console{device};
-  Mouse mouse{console};
-  WindowSystem windows{console, mouse};
-  QuestionStore store;
-  Quiz quiz{console, mouse, windows, store, path};
 };
 
 // The first question of a test: the missing numbers are not known yet.

@@ -5,7 +5,6 @@
 // resident memory as the run goes and the peak, and checks that the score kept count.
 //
 //   soak [questions answered, default 20000]
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,18 +12,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "console/exit.h"
-#include "console/headless.h"
-#include "mouse/mouse.h"
 #include "quiz/bank/store.h"
-#include "quiz/quiz.h"
-#include "window/window.h"
+#include "support/bank_files.h"
+#include "support/pictures.h"
+#include "support/quiz_stack.h"
 
 namespace myolex {
 namespace {
@@ -42,37 +38,21 @@ int MarkedAnswer(int n) {
   return n % 5 + 1;
 }
 
-// Writes the soak bank; returns its path.
-std::string WriteBank() {
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("myolex_soak_" + std::to_string(getpid()) + ".dat"))
-                               .string();
-  std::filesystem::remove(path);
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  sqlite3_exec(db, MYOLEX_BANK_TABLE_SQL MYOLEX_BANK_INDEX_SQL " BEGIN;", nullptr, nullptr,
-               nullptr);
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO AnatDat VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1, &insert,
-                     nullptr);
+// The rows of the soak bank.
+std::vector<StoredRow> SoakRows() {
+  std::vector<StoredRow> rows;
   for (int n = 1; n <= kLastNumber; ++n) {
     if (!InBank(n)) continue;
-    const std::string qnum = "#" + std::to_string(n);
-    const std::string quest = "What is the origin of muscle number " + std::to_string(n) + "?";
-    sqlite3_bind_text(insert, 1, qnum.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 2, quest.c_str(), -1, SQLITE_TRANSIENT);
+    StoredRow row{"#" + std::to_string(n),
+                  "What is the origin of muscle number " + std::to_string(n) + "?"};
     for (int k = 1; k <= 5; ++k) {
-      const std::string answer = std::string(k == MarkedAnswer(n) ? "*" : "") + "Answer " +
-                                 std::to_string(k) + " of question " + std::to_string(n);
-      sqlite3_bind_text(insert, k + 2, answer.c_str(), -1, SQLITE_TRANSIENT);
+      row[static_cast<std::size_t>(k) + 1] = std::string(k == MarkedAnswer(n) ? "*" : "") +
+                                             "Answer " + std::to_string(k) + " of question " +
+                                             std::to_string(n);
     }
-    sqlite3_step(insert);
-    sqlite3_reset(insert);
+    rows.push_back(row);
   }
-  sqlite3_finalize(insert);
-  sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  return path;
+  return rows;
 }
 
 // Resident memory now, in KB.
@@ -88,7 +68,8 @@ long ResidentKb() {
 // looks for a key and none is queued, and types what that screen asks for.
 class ScriptedUser : public HeadlessBackend {
  public:
-  explicit ScriptedUser(std::int64_t target) : target_(target) {}
+  // How many questions to answer before leaving.
+  void SetTarget(std::int64_t target) { target_ = target; }
 
   std::string TakeKey() override {
     if (ScriptEmpty()) React();
@@ -166,15 +147,17 @@ class ScriptedUser : public HeadlessBackend {
     }
   }
 
-  std::int64_t target_;
+  std::int64_t target_ = 0;
   std::uint64_t seed_ = 20260101;
   std::int64_t lastLeft_ = -1;
   Clock::time_point blockStart_{};
 };
 
 int Soak(std::int64_t target) {
-  const std::string path = WriteBank();
-  ScriptedUser user(target);
+  const testing::TempBank bank(SoakRows());
+  testing::QuizStack<ScriptedUser> stack(bank.path());
+  ScriptedUser& user = stack.device;
+  user.SetTarget(target);
   user.SetWallClock(LocalTime{1994, 1, 5, 13, 5, 9, 0});
   int status = -1;
   std::int64_t asked = 0;
@@ -183,11 +166,7 @@ int Soak(std::int64_t target) {
   std::size_t memoryEntries = 0;
   const auto start = Clock::now();
   {
-    Console console(user);
-    Mouse mouse(console);
-    WindowSystem windows(console, mouse);
-    QuestionStore store;
-    Quiz quiz(console, mouse, windows, store, path);
+    Quiz& quiz = stack.quiz;
     try {
       quiz.Run();
     } catch (const ProgramEnd& end) {
@@ -201,7 +180,6 @@ int Soak(std::int64_t target) {
     memoryEntries = quiz.Score().MemorySize();
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::filesystem::remove(path);
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -6,10 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "console/console.h"
-#include "console/headless.h"
-#include "mouse/mouse.h"
-#include "window/window.h"
+#include "support/stack.h"
 
 // Counts heap allocations, so that each benchmark can report how many one iteration makes.
 // This counter is the benchmark program's own instrumentation, not state of the system.
@@ -35,7 +32,7 @@ namespace myolex {
 namespace {
 
 // A fresh window system on the headless device, the screen filled with text.
-struct Desk {
+struct Desk : testing::WindowStack<> {
   Desk() {
     mouse.InitInputLayer();
     ws.InitWindows();
@@ -46,10 +43,8 @@ struct Desk {
   void Open(int handle, int top, int left, int bottom, int right) {
     ws.OpenWindow(handle, {top, left, bottom, right}, {.colours = {15, 1, 14, 1, 15}});
   }
-  HeadlessBackend backend;
-  Console console{backend};
-  Mouse mouse{console};
-  WindowSystem ws{console, mouse};
+  HeadlessBackend& backend = device;
+  WindowSystem& ws = windows;
 };
 
 // Reports the heap allocations per iteration counted since `before`.

@@ -16,15 +16,14 @@ namespace {
 
 using testing::Exec;
 using testing::Fixture;
-using testing::kStandardSchema;
-using testing::MakeDatabase;
 using testing::ReadFile;
 using testing::RunTool;
 using testing::TempDir;
+using testing::WriteBankFile;
 using testing::WriteFile;
 namespace fs = testing::fs;
 
-const std::vector<std::string> kRow = {"#1", "q", "*a", "b", "c", "d", "e"};
+const StoredRow kRow = {"#1", "q", "*a", "b", "c", "d", "e"};
 
 // Opens path as the quiz does: "N questions", or the store's message.
 std::string OpenResult(const std::string& path) {
@@ -72,7 +71,7 @@ void CopyMidWrite(const TempDir& to, const std::vector<std::string>& companions,
                   const std::string& setup, const std::string& write) {
   TempDir source;
   const std::string path = source / "Anatomy.dat";
-  MakeDatabase(path, kStandardSchema, {kRow});
+  WriteBankFile(path, {kRow});
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
   Exec(db, setup);
@@ -100,8 +99,7 @@ TEST(ChangedBank, JournalsAndLogsLeftBesideTheFileAreReadOrNamedAndNoFileIsCreat
   };
   const Case cases[] = {
       {"rollback mode, nothing beside it",
-       [](const TempDir& d) { MakeDatabase(d / "Anatomy.dat", kStandardSchema, {kRow}); },
-       "1 questions"},
+       [](const TempDir& d) { WriteBankFile(d / "Anatomy.dat", {kRow}); }, "1 questions"},
       {"a hot journal",
        [](const TempDir& d) {
          CopyMidWrite(d, {"-journal"}, "PRAGMA cache_size = 2", "BEGIN;" + kBigRows);
@@ -109,10 +107,10 @@ TEST(ChangedBank, JournalsAndLogsLeftBesideTheFileAreReadOrNamedAndNoFileIsCreat
        kJournal},
       {"write-ahead-log mode, no log",
        [](const TempDir& d) {
-         MakeDatabase(d / "Anatomy.dat", kStandardSchema + std::string("PRAGMA user_version=1;"),
-                      {kRow});
+         WriteBankFile(d / "Anatomy.dat", {kRow});
          sqlite3* db = nullptr;
          sqlite3_open((d / "Anatomy.dat").c_str(), &db);
+         Exec(db, "PRAGMA user_version=1");
          Exec(db, "PRAGMA journal_mode = WAL");
          sqlite3_close(db);
        },
@@ -206,12 +204,14 @@ TEST(ChangedBank, TheQuizAndTheCheckAgreeOnNegativeRowidsAndBlobNumbers) {
   {
     SCOPED_TRACE("negative and zero rowids: a sound bank");
     TempDir dir;
-    MakeDatabase(dir / "Anatomy.dat", kStandardSchema,
-                 {{"-7", "#1", "q", "*a", "b", "c", "d", "e"},
-                  {"-1", "#80", "q", "*a", "b", "c", "d", "e"},
-                  {"0", "#155", "q", "*a", "b", "c", "d", "e"}},
-                 "INSERT INTO AnatDat (rowid, QNUM, QUEST, AN1, AN2, AN3, AN4, AN5) "
-                 "VALUES (?,?,?,?,?,?,?,?)");
+    WriteBankFile(dir / "Anatomy.dat", {{"#1", "q", "*a", "b", "c", "d", "e"},
+                                        {"#80", "q", "*a", "b", "c", "d", "e"},
+                                        {"#155", "q", "*a", "b", "c", "d", "e"}});
+    sqlite3* db = nullptr;
+    sqlite3_open((dir / "Anatomy.dat").c_str(), &db);
+    Exec(db,
+         "UPDATE AnatDat SET rowid = CASE QNUM WHEN '#1' THEN -7 WHEN '#80' THEN -1 ELSE 0 END");
+    sqlite3_close(db);
     QuestionStore store;
     store.Open(dir / "Anatomy.dat", "AnatDat");
     QuestionRecord record;
@@ -234,7 +234,7 @@ TEST(ChangedBank, TheQuizAndTheCheckAgreeOnNegativeRowidsAndBlobNumbers) {
   {
     SCOPED_TRACE("a question number stored as a blob: refused by both");
     TempDir dir;
-    MakeDatabase(dir / "Anatomy.dat", kStandardSchema, {kRow});
+    WriteBankFile(dir / "Anatomy.dat", {kRow});
     sqlite3* db = nullptr;
     sqlite3_open((dir / "Anatomy.dat").c_str(), &db);
     Exec(db, "INSERT INTO AnatDat VALUES (CAST('#80' AS BLOB), 'q', '*a', 'b', 'c', 'd', 'e')");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "quiz/bank/store.h"
+#include "support/bank_files.h"
 
 namespace myolex::testing {
 
@@ -72,10 +73,9 @@ inline void Exec(sqlite3* db, const std::string& sql) {
   }
 }
 
-// The standard layout of the question table, and its index.
-inline constexpr const char* kStandardSchema = kBankSchemaSql;
-
-// Creates the database path from schema and inserts rows (bound values, each row as wide as
+// Creates the database path from schema and inserts rows, for files the bank writer would
+// never make (other layouts, other columns); banks as the tool makes them come from
+// WriteBankFile (bound values, each row as wide as
 // the table named in insert).
 inline void MakeDatabase(const std::string& path, const std::string& schema,
                          const std::vector<std::vector<std::string>>& rows = {},

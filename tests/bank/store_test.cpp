@@ -12,10 +12,10 @@ namespace myolex {
 namespace {
 
 using testing::Fixture;
-using testing::kStandardSchema;
 using testing::MakeDatabase;
 using testing::ReadFile;
 using testing::TempDir;
+using testing::WriteBankFile;
 using testing::WriteFile;
 
 std::string Padded(std::string text, std::size_t width) {
@@ -72,11 +72,11 @@ TEST(QuestionStore, EmptyTableCountsZeroAndMoveFirstSetsEndOfTable) {
 TEST(QuestionStore, SeekIgnoresTrailingBlanksOfTheStoredNumberOnly) {
   TempDir dir;
   const std::string path = dir / "Anatomy.dat";
-  std::vector<std::vector<std::string>> rows;
+  std::vector<StoredRow> rows;
   for (const char* qnum : {"#12  ", "#120", "#1 ", "#13\t", "#7", "#80"}) {
     rows.push_back({qnum, std::string("row ") + qnum, "*a", "b", "c", "d", "e"});
   }
-  MakeDatabase(path, kStandardSchema, rows);
+  WriteBankFile(path, rows);
   QuestionStore store;
   store.Open(path, "AnatDat");
   store.SelectIndex("Q");
@@ -104,10 +104,10 @@ TEST(QuestionStore, RetrievalConvertsToCp437AndCutsOrPadsEveryColumn) {
   const std::string path = dir / "Anatomy.dat";
   std::string wide;
   for (int i = 0; i < 300; ++i) wide += "\xC3\xA9";  // é, two bytes in UTF-8
-  MakeDatabase(path, kStandardSchema,
-               {{"#1", "M\xC3\xBCller\xE2\x80\x99s muscle: \xC3\xA9 \xE2\x98\xBA \xE2\x82\xAC",
-                 std::string(151, 'x') + "y", "*b", "\xCE\xB1", "d", "e"},
-                {"#2", wide, "*a", "b", "c", "d", "e"}});
+  WriteBankFile(path,
+                {{"#1", "M\xC3\xBCller\xE2\x80\x99s muscle: \xC3\xA9 \xE2\x98\xBA \xE2\x82\xAC",
+                  std::string(151, 'x') + "y", "*b", "\xCE\xB1", "d", "e"},
+                 {"#2", wide, "*a", "b", "c", "d", "e"}});
   // A NULL answer reads as blanks.
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
@@ -212,12 +212,12 @@ TEST(QuestionStore, BrokenFilesEachNameTheirFailure) {
 TEST(QuestionStore, DamageFoundDuringSeeksAndRetrievalsIsAStoreError) {
   TempDir dir;
   const std::string path = dir / "Anatomy.dat";
-  std::vector<std::vector<std::string>> rows;
+  std::vector<StoredRow> rows;
   for (int n = 1; n <= 60; ++n) {
     rows.push_back({"#" + std::to_string(n), std::string(200, 'q'), "*" + std::string(120, 'a'),
                     std::string(120, 'b'), "c", "d", "e"});
   }
-  MakeDatabase(path, kStandardSchema, rows);
+  WriteBankFile(path, rows);
   // Overwrite two pages of table data, keeping the file's size and header.
   std::string bytes = ReadFile(path);
   ASSERT_GT(bytes.size(), 6u * 4096);
@@ -250,10 +250,10 @@ TEST(QuestionStore, WritesNothingBesideTheFileNorIntoIt) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string path = dir / "Anatomy.dat";
-    MakeDatabase(path, kStandardSchema + std::string("PRAGMA user_version = 1;"),
-                 {{"#1", "q", "*a", "b", "c", "d", "e"}});
+    WriteBankFile(path, {{"#1", "q", "*a", "b", "c", "d", "e"}});
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
+    testing::Exec(db, "PRAGMA user_version = 1");
     testing::Exec(db, std::string("PRAGMA journal_mode = ") + c.journal);
     sqlite3_close(db);
     const auto names = dir.Names();

@@ -20,11 +20,10 @@ namespace myolex {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::kStandardSchema;
-using testing::MakeDatabase;
 using testing::ReadFile;
 using testing::RunTool;
 using testing::TempDir;
+using testing::WriteBankFile;
 using testing::WriteFile;
 
 const std::string kHeader = "QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\n";
@@ -201,13 +200,13 @@ TEST(BankToolFiles, AnInterruptedBuildLeavesNoTemporaryFile) {
 
 TEST(BankToolFiles, CheckOnMoreRowsThanNumbersReportsTheNumbersAboveTheLast) {
   TempDir dir;
-  std::vector<std::vector<std::string>> rows;
+  std::vector<StoredRow> rows;
   for (int n = 1; n <= 20000; ++n) {
     rows.push_back({"#" + std::to_string(n), "Q", "*a", "b", "c", "d", "e"});
   }
-  MakeDatabase(dir / "big.dat", kStandardSchema, rows);
-  MakeDatabase(dir / "small.dat", kStandardSchema,
-               {{"#1", "Q", "*a", "b", "c", "d", "e"}, {"#12000", "Q", "*a", "b", "c", "d", "e"}});
+  WriteBankFile(dir / "big.dat", rows);
+  WriteBankFile(dir / "small.dat",
+                {{"#1", "Q", "*a", "b", "c", "d", "e"}, {"#12000", "Q", "*a", "b", "c", "d", "e"}});
   auto run = RunTool(dir, "check big.dat");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("  random (155-20000): 19846 questions; missing: none\n"),
@@ -282,9 +281,8 @@ TEST(BankToolFiles, NothingStoredOrReportedCanSteerTheTerminal) {
   TempDir dir;
   const std::string osc = "\x1B]0;owned\x07\x1B[2J";
   const std::string rlo = "\xE2\x80\xAE";  // U+202E, right-to-left override
-  MakeDatabase(
-      dir / "x.dat", kStandardSchema,
-      {{"#1", "Q" + osc, "*a", "b", "c", "d", "e"}, {"#2" + rlo, "Q", "*a", "b", "c", "d", "e"}});
+  WriteBankFile(dir / "x.dat", {{"#1", "Q" + osc, "*a", "b", "c", "d", "e"},
+                                {"#2" + rlo, "Q", "*a", "b", "c", "d", "e"}});
   // On a terminal (which turns LF into CRLF) the export shows the codes.
   EXPECT_EQ(OnTerminal(dir, {"export", "x.dat"}),
             "QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\r\n#1,Q<U+001B>]0;owned<U+0007><U+001B>[2J,*a,b,c,d,e"

@@ -6,11 +6,10 @@
 namespace myolex {
 namespace {
 
-using testing::kStandardSchema;
-using testing::MakeDatabase;
 using testing::ReadFile;
 using testing::RunTool;
 using testing::TempDir;
+using testing::WriteBankFile;
 using testing::WriteFile;
 
 const std::string kHeader = "QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\n";
@@ -206,10 +205,9 @@ TEST(BankTool, CheckCountsTheAreasAsTheQuizDrawsThem) {
 
 TEST(BankTool, CheckRunsTheContentChecksOnStoredRows) {
   TempDir dir;
-  MakeDatabase(dir / "Anatomy.dat", kStandardSchema,
-               {{"#1", "Q", "*a", "b", "c", "d", "e"},
-                {"#2  ", "Q", "*a", "b \xE2\x82\xAC", "c", "d", "*e"},
-                {"#3", "", "*a", "b", "c", "d", "e"}});
+  WriteBankFile(dir / "Anatomy.dat", {{"#1", "Q", "*a", "b", "c", "d", "e"},
+                                      {"#2  ", "Q", "*a", "b \xE2\x82\xAC", "c", "d", "*e"},
+                                      {"#3", "", "*a", "b", "c", "d", "e"}});
   const auto run = RunTool(dir, "check Anatomy.dat");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
@@ -228,8 +226,7 @@ TEST(BankTool, CheckRunsTheContentChecksOnStoredRows) {
 
 TEST(BankTool, CheckShowsControlCharactersOfStoredRowsAsCodes) {
   TempDir dir;
-  MakeDatabase(dir / "Anatomy.dat", kStandardSchema,
-               {{"#1\x1B]", "Q", "*a", "b", "c", "d", "e\xC2\x9B"}});
+  WriteBankFile(dir / "Anatomy.dat", {{"#1\x1B]", "Q", "*a", "b", "c", "d", "e\xC2\x9B"}});
   const auto run = RunTool(dir, "check Anatomy.dat");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,

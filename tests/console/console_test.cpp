@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "console/headless.h"
+#include "support/headless.h"
+#include "support/pictures.h"
+#include "support/stack.h"
 
 namespace myolex {
 namespace {
@@ -15,14 +17,13 @@ constexpr Nanos kSecond = 1'000'000'000;
 const std::string kUp("\0H", 2);
 
 // A console on a fresh headless device.
-struct ConsoleTest : ::testing::Test {
-  HeadlessBackend device;
-  Console console{device};
-
+struct ConsoleTest : ::testing::Test, testing::ConsoleStack<> {
   std::string Rows(int row1, int row2) const { return ScreenRows(console.Cells(), row1, row2); }
   // The attribute bytes of row, columns col1..col2, as hex.
   std::string Attrs(int row, int col1, int col2) const {
-    return AttributeRows(console.Cells(), row, row).substr((col1 - 1) * 2, (col2 - col1 + 1) * 2);
+    std::string line = AttributeRows(console.Cells(), CellRect{row, col1, row, col2});
+    line.pop_back();
+    return line;
   }
   std::pair<int, int> At() const { return console.CursorPosition(); }
   // Writes text at column 1 of each row from row1 on, without moving anything else.

@@ -1,10 +1,11 @@
 // The scripted test device: step order, bursts, clocks, the end of a script and screen pictures.
-#include "console/headless.h"
+#include "support/headless.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
+#include "support/pictures.h"
 #include "text/cp437.h"
 
 namespace myolex {

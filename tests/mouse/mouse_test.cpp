@@ -5,15 +5,13 @@
 
 #include <array>
 
-#include "console/headless.h"
+#include "support/stack.h"
 
 namespace myolex {
 namespace {
 
 // A mouse over a fresh console; the device has a mouse unless the test says otherwise.
-struct MouseTest : ::testing::Test {
-  HeadlessBackend device;
-  Console console{device};
+struct MouseTest : ::testing::Test, testing::ConsoleStack<> {
   Mouse mouse{console};
 
   struct Read {

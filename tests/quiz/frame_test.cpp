@@ -5,15 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "console/exit.h"
-#include "console/headless.h"
-#include "mouse/mouse.h"
-#include "quiz/bank/store.h"
-#include "quiz/quiz.h"
 #include "quiz_fixture.h"
+#include "support/headless.h"
+#include "support/pictures.h"
+#include "support/quiz_stack.h"
 #include "text/cp437.h"
-#include "window/window.h"
 
 namespace myolex::testing {
 namespace {
@@ -44,7 +41,7 @@ class FilmingBackend : public HeadlessBackend {
 
 // The quiz over the filming device with the machine profile and today's date taken, as at
 // start-up; the wall clock starts at 5 January 1994, 13:05:09.
-struct FrameRig {
+struct FrameRig : QuizStack<FilmingBackend> {
   explicit FrameRig(bool colour = true, LocalTime clock = {1994, 1, 5, 13, 5, 9, 0}) {
     device.SetColour(colour);
     device.SetWallClock(clock);
@@ -59,20 +56,8 @@ struct FrameRig {
   std::string Rows(int row1, int row2) const { return ScreenRows(console.Cells(), row1, row2); }
   // The attribute bytes of columns col1..col2 on rows row1..row2, two hex digits a cell.
   static std::string Attrs(const TextBuffer& cells, int row1, int row2, int col1, int col2) {
-    std::string out;
-    std::string all = AttributeRows(cells, row1, row2);
-    for (std::size_t at = 0; at < all.size(); at += 2 * kScreenCols + 1) {
-      out += all.substr(at + 2 * (col1 - 1), 2 * (col2 - col1 + 1)) + "\n";
-    }
-    return out;
+    return AttributeRows(cells, CellRect{row1, col1, row2, col2});
   }
-
-  FilmingBackend device;
-  Console console{device};
-  Mouse mouse{console};
-  WindowSystem windows{console, mouse};
-  QuestionStore store;
-  Quiz quiz{console, mouse, windows, store, "unused.dat"};
 };
 
 // n copies of a two-digit attribute, for one row of an attribute picture.

@@ -5,14 +5,12 @@
 
 #include <string>
 
-#include "console/console.h"
-#include "console/headless.h"
-#include "mouse/mouse.h"
-#include "window/window.h"
+#include "support/pictures.h"
+#include "support/stack.h"
 
 namespace myolex::testing {
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ::testing::Test, protected WindowStack<> {
  protected:
   WindowTest() {
     mouse.InitInputLayer();
@@ -33,22 +31,12 @@ class WindowTest : public ::testing::Test {
 
   // The attributes of columns col1..col2 of rows row1..row2, two hex digits a cell.
   std::string Attrs(int row1, int row2, int col1, int col2) const {
-    const std::string all = AttributeRows(console.Cells(), row1, row2);
-    std::string out;
-    const std::size_t line = 2 * kScreenCols + 1;
-    for (int r = 0; r <= row2 - row1; ++r) {
-      out += all.substr(r * line + 2 * (col1 - 1), 2 * (col2 - col1 + 1));
-      out += '\n';
-    }
-    return out;
+    return AttributeRows(console.Cells(), CellRect{row1, col1, row2, col2});
   }
 
   // The text of row `row`, columns col1..col2 (CP437 bytes).
   std::string Text(int row, int col1, int col2) const {
-    std::string out;
-    for (int c = col1; c <= col2; ++c)
-      out += static_cast<char>(console.Cells()[CellIndex(row, c)].ch);
-    return out;
+    return Cp437Text(console.Cells(), row, col1, col2);
   }
 
   // Opens the quiz's kind of window: double frame, white on blue text, yellow on blue frame.
@@ -56,10 +44,9 @@ class WindowTest : public ::testing::Test {
     ws.OpenWindow(handle, {top, left, bottom, right}, {.colours = {15, 1, 14, 1, 15}});
   }
 
-  HeadlessBackend backend;
-  Console console{backend};
-  Mouse mouse{console};
-  WindowSystem ws{console, mouse};
+  // The names these tests know the device and the window system by.
+  HeadlessBackend& backend = device;
+  WindowSystem& ws = windows;
 };
 
 // A pointer report: the pointer at (row, col), the left button down or up.

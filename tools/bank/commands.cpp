@@ -1,64 +1,20 @@
 // myolex-bank's build, check and export.
 #include "commands.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "files.h"
 #include "quiz/bank/csv.h"
 #include "quiz/bank/store.h"
+#include "quiz/bank/writer.h"
 
 namespace myolex::bank {
 
 namespace {
 
 constexpr const char* kPrefix = "myolex-bank: ";
-
-// The bytes of a new database file holding rows, built in memory; on failure SQLite's message.
-bool DatabaseImage(const std::vector<StoredRow>& rows, std::string& image, std::string& error) {
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
-  sqlite3_stmt* insert = nullptr;
-  auto fail = [&] {
-    error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
-    return false;
-  };
-  if (rc != SQLITE_OK) return fail();
-  // No journal: the image is only written out once complete.
-  rc = sqlite3_exec(db, "PRAGMA journal_mode = OFF; BEGIN;" MYOLEX_BANK_TABLE_SQL, nullptr, nullptr,
-                    nullptr);
-  if (rc != SQLITE_OK) return fail();
-  rc = sqlite3_prepare_v2(db, "INSERT INTO AnatDat VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1,
-                          &insert, nullptr);
-  if (rc != SQLITE_OK) return fail();
-  for (const StoredRow& row : rows) {
-    for (int k = 0; k < 7; ++k) {
-      const std::string& field = row[static_cast<std::size_t>(k)];
-      sqlite3_bind_text(insert, k + 1, field.data(), static_cast<int>(field.size()), SQLITE_STATIC);
-    }
-    rc = sqlite3_step(insert);
-    if (rc != SQLITE_DONE) return fail();
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  insert = nullptr;
-  rc = sqlite3_exec(db, MYOLEX_BANK_INDEX_SQL " COMMIT;", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail();
-  sqlite3_int64 size = 0;
-  unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
-  if (bytes == nullptr) {
-    rc = SQLITE_NOMEM;
-    return fail();
-  }
-  image.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
-  sqlite3_free(bytes);
-  sqlite3_close(db);
-  return true;
-}
 
 // "5-79, 81, 90-92" for the numbers low..high missing from present (indexed by number).
 std::string MissingText(const std::vector<bool>& present, int low, int high) {
@@ -129,12 +85,12 @@ ToolStatus Build(const std::string& csvPath, const std::string& outPath, std::os
   std::stable_sort(bank.rows.begin(), bank.rows.end(), [](const StoredRow& a, const StoredRow& b) {
     return QuestionNumber(a[0]) < QuestionNumber(b[0]);
   });
-  std::string image;
-  if (!DatabaseImage(bank.rows, image, error)) {
+  const std::optional<std::string> image = BankImage(bank.rows, error);
+  if (!image) {
     err << kPrefix << outPath << ": cannot be written (" << error << ")\n";
     return ToolStatus::DataFaults;
   }
-  if (!target.Write(image)) {
+  if (!target.Write(*image)) {
     err << kPrefix << outPath << ": " << target.fault() << '\n';
     return ToolStatus::DataFaults;
   }

@@ -36,13 +36,6 @@ inline constexpr std::array<int, 7> kColumnWidths = {
     kQnumWidth, kQuestWidth, kAnswerWidth, kAnswerWidth, kAnswerWidth, kAnswerWidth, kAnswerWidth};
 
 // The query of "move to first": the first rowid in the order of index Q.
-// The question table and its index, as the bank tool creates them (the index after the rows).
-#define MYOLEX_BANK_TABLE_SQL                                                           \
-  "CREATE TABLE AnatDat (QNUM CHAR(5), QUEST CHAR(255), AN1 CHAR(150), AN2 CHAR(150), " \
-  "AN3 CHAR(150), AN4 CHAR(150), AN5 CHAR(150));"
-#define MYOLEX_BANK_INDEX_SQL "CREATE UNIQUE INDEX Q ON AnatDat (QNUM);"
-inline constexpr const char* kBankSchemaSql = MYOLEX_BANK_TABLE_SQL MYOLEX_BANK_INDEX_SQL;
-
 inline constexpr const char* kFirstSql = "SELECT rowid FROM \"AnatDat\" ORDER BY QNUM LIMIT 1";
 // The query of "seek equal": the range QNUM >= key AND QNUM < key || '!' lets index Q find the
 // key followed by anything below "!" (blanks among it); rtrim then keeps only trailing blanks.

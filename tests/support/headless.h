@@ -80,10 +80,4 @@ class HeadlessBackend : public Backend {
   LocalTime wallDay_{};
 };
 
-// The rows row1..row2 of a grid as UTF-8 text, one line per row ending in '\n' with its
-// trailing blanks dropped, for pictures in tests.
-std::string ScreenRows(const TextBuffer& grid, int row1, int row2);
-// The attributes of rows row1..row2 as two hex digits per cell, one line per row.
-std::string AttributeRows(const TextBuffer& grid, int row1, int row2);
-
 }  // namespace myolex

@@ -1,11 +1,8 @@
 // The scripted console device for tests.
-#include "console/headless.h"
+#include "support/headless.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-
-#include "text/cp437.h"
 
 namespace myolex {
 namespace {
@@ -118,33 +115,6 @@ LocalTime HeadlessBackend::WallClock() {
   out.minute = static_cast<int>(t / (60 * kSecond) % 60);
   out.second = static_cast<int>(t / kSecond % 60);
   out.hundredths = static_cast<int>(t / 10'000'000 % 100);
-  return out;
-}
-
-std::string ScreenRows(const TextBuffer& grid, int row1, int row2) {
-  std::string out;
-  for (int row = row1; row <= row2; ++row) {
-    std::string line;
-    for (int col = 1; col <= kScreenCols; ++col) {
-      AppendUtf8(line, Cp437ToUnicode(grid[CellIndex(row, col)].ch));
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    out += line;
-    out += '\n';
-  }
-  return out;
-}
-
-std::string AttributeRows(const TextBuffer& grid, int row1, int row2) {
-  std::string out;
-  for (int row = row1; row <= row2; ++row) {
-    for (int col = 1; col <= kScreenCols; ++col) {
-      char hex[3];
-      std::snprintf(hex, sizeof hex, "%02X", grid[CellIndex(row, col)].attr);
-      out += hex;
-    }
-    out += '\n';
-  }
   return out;
 }
 

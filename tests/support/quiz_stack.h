@@ -1,0 +1,22 @@
+// The quiz stacked on the window layers of stack.h, for tests and benchmarks.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "quiz/bank/store.h"
+#include "quiz/quiz.h"
+#include "support/stack.h"
+
+namespace myolex::testing {
+
+// The quiz over the bank file bankPath (opened only when the quiz opens it).
+template <class Device = HeadlessBackend>
+struct QuizStack : WindowStack<Device> {
+  explicit QuizStack(std::string bank = "unused.dat") : bankPath(std::move(bank)) {}
+  std::string bankPath;
+  QuestionStore store;
+  Quiz quiz{this->console, this->mouse, this->windows, store, bankPath};
+};
+
+}  // namespace myolex::testing
