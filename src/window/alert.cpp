@@ -66,7 +66,7 @@ int WindowSystem::ShowAlert(std::string_view text, CellRect interior, const Aler
   OpenWindow(handle, interior, window);
   // A rectangle that the window system refuses (interior outside rows 3-24, columns 2-79)
   // shows nothing, rather than printing into whichever window is active.
-  if (WindowTable[handle].handle != handle) return 0;
+  if (windows_[handle].handle != handle) return 0;
   DrawSeparator(height - 1);
 
   std::string_view rest = text;
@@ -81,32 +81,33 @@ int WindowSystem::ShowAlert(std::string_view text, CellRect interior, const Aler
   int before = 0;  // caption lengths + 4 of the buttons already placed
   for (int k = 1; k <= count; ++k) {
     const std::string_view c = captions[k - 1];
-    OpenButton(k, k == 1 ? 2 : 1, c, height, k * gap + before + 1, 0, 0, 1);
+    OpenButton(k, k == 1 ? ButtonLook::Default : ButtonLook::Normal, c, height,
+               k * gap + before + 1);
     before += static_cast<int>(c.size()) + 4;
   }
 
   int result = 0;
   int choice = 1;
   while (true) {
-    WindowEventLoop(choice, 0);
-    const int code = QueryWindowEvent(0);
-    if (code == ButtonEvent) {
-      result = QueryWindowEvent(1);
+    WindowEventLoop(choice);
+    const auto code = static_cast<EventCode>(QueryWindowEvent(EventQuery::Code));
+    if (code == EventCode::Button) {
+      result = QueryWindowEvent(EventQuery::Button);
       break;
     }
-    if (code == EnterKey || code == SpaceKey) {
+    if (code == EventCode::Enter || code == EventCode::Space) {
       result = choice;
       break;
     }
-    if (code == TabKey) {
-      SetButtonState(choice, 1);
+    if (code == EventCode::Tab) {
+      SetButtonState(choice, ButtonLook::Normal);
       choice = choice % count + 1;
-      SetButtonState(choice, 2);
-    } else if (code == BackTabKey) {
-      SetButtonState(choice, 1);
+      SetButtonState(choice, ButtonLook::Default);
+    } else if (code == EventCode::BackTab) {
+      SetButtonState(choice, ButtonLook::Normal);
       choice = (count + choice - 2) % count + 1;
-      SetButtonState(choice, 2);
-    } else if (code == EscapeKey) {
+      SetButtonState(choice, ButtonLook::Default);
+    } else if (code == EventCode::Escape) {
       for (int k = 1; k <= count; ++k) {
         if (IsCancel(captions[k - 1])) result = k;
       }

@@ -14,18 +14,19 @@ namespace {
 constexpr std::size_t kBoxHeader = 2;  // width - 1, height - 1
 constexpr int kCellBytes = static_cast<int>(sizeof(Cell));
 
-bool OnScreen(int top, int left, int bottom, int right) {
-  return top >= 1 && bottom <= kScreenRows && left >= 1 && right <= kScreenCols;
+bool OnScreen(CellRect area) {
+  return area.top >= 1 && area.bottom <= kScreenRows && area.left >= 1 && area.right <= kScreenCols;
 }
 
 }  // namespace
 
-// Saves rows top..bottom, columns left..right (ordered corners) into box. The string is set to
-// 2 * width * height + 4 bytes: the two size bytes, the cells, and two trailing blanks.
-void SaveBox(const Console& console, int top, int left, int bottom, int right, ScreenBox& box) {
-  if (!OnScreen(top, left, bottom, right) || top > bottom || left > right) return;
-  const int width = right - left + 1;
-  const int height = bottom - top + 1;
+// Saves area (ordered corners) into box. The string is set to 2 * width * height + 4 bytes:
+// the two size bytes, the cells, and two trailing blanks.
+void SaveBox(const Console& console, CellRect area, ScreenBox& box) {
+  const auto [top, left, bottom, right] = area;
+  if (!OnScreen(area) || top > bottom || left > right) return;
+  const int width = area.Width();
+  const int height = area.Height();
   // assign() keeps the string's capacity, so a slot that is saved again does not reallocate.
   box.assign(static_cast<std::size_t>(kCellBytes * width * height) + 4, ' ');
   box[0] = static_cast<char>(width - 1);
@@ -60,13 +61,13 @@ void RestoreBox(Console& console, int top, int left, const ScreenBox& box) {
   }
 }
 
-// Sets the attribute byte of every cell of rows top..bottom, columns left..right to the low
-// eight bits of attribute. The rectangle is clipped to the screen.
-void PaintAttributes(Console& console, int top, int left, int bottom, int right, int attribute) {
-  top = std::max(top, 1);
-  left = std::max(left, 1);
-  bottom = std::min(bottom, kScreenRows);
-  right = std::min(right, kScreenCols);
+// Sets the attribute byte of every cell of area to the low eight bits of attribute. The area
+// is clipped to the screen.
+void PaintAttributes(Console& console, CellRect area, int attribute) {
+  const int top = std::max(area.top, 1);
+  const int left = std::max(area.left, 1);
+  const int bottom = std::min(area.bottom, kScreenRows);
+  const int right = std::min(area.right, kScreenCols);
   const auto attr = static_cast<std::uint8_t>(attribute & 0xFF);
   TextBuffer& cells = console.Cells();
   for (int row = top; row <= bottom; ++row) {
@@ -75,11 +76,12 @@ void PaintAttributes(Console& console, int top, int left, int bottom, int right,
   }
 }
 
-// Draws a frame whose outer edge is rows top..bottom, columns left..right, in fore on back;
-// frame is a frame set (the default one when shorter than nine characters). Row 1 is never
-// framed. Leaves the cursor in the interior's first cell.
-void FrameBox(Console& console, Mouse& mouse, int top, int left, int bottom, int right, int fore,
-              int back, std::string_view frame, bool fill) {
+// Draws a frame whose outer edge is outer, in fore on back; frame is a frame set (the default
+// one when shorter than nine characters). Row 1 is never framed. Leaves the cursor in the
+// interior's first cell.
+void FrameBox(Console& console, Mouse& mouse, CellRect outer, int fore, int back,
+              std::string_view frame, bool fill) {
+  const auto [top, left, bottom, right] = outer;
   if (frame.size() < 9) frame = kDefaultFrameSet;
   if (right < left + 2 || bottom < top + 2 || left < 1 || top < 2 || right > kScreenCols ||
       bottom > kScreenRows) {
@@ -111,9 +113,10 @@ void FrameBox(Console& console, Mouse& mouse, int top, int left, int bottom, int
   console.MoveCursor(top + 1, left + 1);
 }
 
-// Scrolls rows top..bottom, columns left..right up by lines rows; the rows that come in at the
-// bottom (all of them when lines is 0) are blanks in attribute (colour MOD 8) * 16.
-void ScrollBox(Console& console, int top, int left, int bottom, int right, int lines, int colour) {
+// Scrolls area up by lines rows; the rows that come in at the bottom (all of them when lines is
+// 0) are blanks with the colour's low three bits as the background.
+void ScrollBox(Console& console, CellRect area, int lines, int colour) {
+  auto [top, left, bottom, right] = area;
   if (top > bottom) std::swap(top, bottom);
   if (left > right) std::swap(left, right);
   if (top < 2 || bottom > kScreenRows || left < 1 || right > kScreenCols) return;

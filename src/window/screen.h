@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/cell.h"
 #include "console/console.h"
 #include "mouse/mouse.h"
 
@@ -50,16 +51,18 @@ class ScreenLine {
   std::size_t size_ = 0;
 };
 
-// Copies rows top..bottom, columns left..right into box; nothing when off the screen.
-void SaveBox(const Console& console, int top, int left, int bottom, int right, ScreenBox& box);
+// Copies the cells of area into box; nothing when area is off the screen or its corners are
+// swapped.
+void SaveBox(const Console& console, CellRect area, ScreenBox& box);
 // Writes box back with its top-left cell at (top, left); nothing when that is off the screen.
 void RestoreBox(Console& console, int top, int left, const ScreenBox& box);
-// Sets the attribute byte of every cell of the rectangle; characters stay.
-void PaintAttributes(Console& console, int top, int left, int bottom, int right, int attribute);
-// Draws a frame whose outer edge is the rectangle; fill paints the interior too.
-void FrameBox(Console& console, Mouse& mouse, int top, int left, int bottom, int right, int fore,
-              int back, std::string_view frame, bool fill);
-// Scrolls the rectangle up by lines rows (0 blanks it); new rows are blank in (colour % 8) * 16.
-void ScrollBox(Console& console, int top, int left, int bottom, int right, int lines, int colour);
+// Sets the attribute byte of every cell of area; characters stay.
+void PaintAttributes(Console& console, CellRect area, int attribute);
+// Draws a frame whose outer edge is outer; fill paints the interior too.
+void FrameBox(Console& console, Mouse& mouse, CellRect outer, int fore, int back,
+              std::string_view frame, bool fill);
+// Scrolls area (corners in either order) up by lines rows (0 blanks it); new rows are blank in
+// the low three bits of colour as the background.
+void ScrollBox(Console& console, CellRect area, int lines, int colour);
 
 }  // namespace myolex

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/cell.h"
 #include "console/console.h"
 #include "mouse/mouse.h"
 #include "window/screen.h"
@@ -15,42 +16,6 @@ namespace myolex {
 
 inline constexpr int kMaxWindows = 10;
 inline constexpr int kMaxButtons = 50;
-
-struct WindowRecord {
-  std::int16_t handle = -1;                               // -1 when the entry is free
-  std::int16_t top = 0, left = 0, bottom = 0, right = 0;  // the interior
-  std::int16_t cursor_row = 0, cursor_col = 0;            // relative print position
-  std::int16_t highlight_fore = 0, text_fore = 0, text_back = 0;
-  std::int16_t window_fore = 0, window_back = 0;
-  std::int16_t frame_code = 0;
-  std::string title = std::string(15, ' ');
-};
-
-struct ButtonRecord {
-  std::int16_t handle = -1;
-  std::int16_t window = -1;
-  std::string caption = std::string(30, ' ');
-  std::int16_t state = 0;
-  std::int16_t top = 0, left = 0, bottom = 0, right = 0;  // relative to the window interior
-  std::int16_t kind = 0;
-};
-
-enum EventCode : std::int16_t {
-  ButtonEvent = 1,
-  EnterKey = 6,
-  TabKey = 7,
-  BackTabKey = 8,
-  EscapeKey = 9,
-  UpKey = 10,
-  DownKey = 11,
-  LeftKey = 12,
-  RightKey = 13,
-  SpaceKey = 14,
-  HomeKey = 16,
-  EndKey = 17,
-  PageUpKey = 18,
-  PageDownKey = 19,
-};
 
 // The line a window's frame is drawn with.
 enum class FrameLine : std::int8_t { None = 0, Single = 1, Double = 2 };
@@ -88,34 +53,60 @@ struct AlertOptions {
   LineAlign align = LineAlign::Centred;
 };
 
+// What the window system keeps of an open window.
+struct WindowRecord {
+  int handle = -1;                   // -1 when the entry is free
+  CellRect interior{0, 0, 0, 0};     // the cells inside the frame
+  int cursorRow = 0, cursorCol = 0;  // relative print position
+  WindowColours colours;
+  int frameCode = 0;  // see FrameStringFor; negative for a modal window
+  std::string title = std::string(15, ' ');
+};
+
+// The looks of a push button: normal, the default (highlighted brackets) and pressed
+// (reversed). None is the answer for a button that does not exist.
+enum class ButtonLook : std::int8_t { None = 0, Normal = 1, Default = 2, Pressed = 3 };
+
+// A push button: "< caption >" at a cell relative to its window's interior.
+struct ButtonRecord {
+  int handle = -1;
+  int window = -1;
+  std::string caption = std::string(30, ' ');
+  ButtonLook look = ButtonLook::None;
+  int row = 0, col = 0;  // relative to the window interior
+};
+
+// What ended a run of the event loop: a click on a button or a key of the event table.
+enum class EventCode : std::int16_t {
+  None = 0,
+  Button = 1,
+  Enter = 6,
+  Tab = 7,
+  BackTab = 8,
+  Escape = 9,
+  Up = 10,
+  Down = 11,
+  Left = 12,
+  Right = 13,
+  Space = 14,
+  Home = 16,
+  End = 17,
+  PageUp = 18,
+  PageDown = 19,
+};
+
+// What QueryWindowEvent answers: the code of the last event, or the button it clicked.
+enum class EventQuery : std::int8_t { Code = 0, Button = 1 };
+
+// The event latch: the code of the last event and the handle of the button last clicked.
 struct EventRecord {
-  std::int16_t edit_field = 0, closed_window = 0, button = 0, other_window = 0, code = 0;
-  std::int16_t scroll_position = 0, area_row = 0, area_col = 0;
+  EventCode code = EventCode::None;
+  int button = 0;
 };
 
-// One mouse-sensitive rectangle of the event loop, in screen rows and columns (bounds inclusive).
-struct HitRegion {
-  std::int16_t top = 0, bottom = 0, left = 0, right = 0;
-  std::int16_t kind = 0;     // 1 = a button
-  std::int16_t id = 0;       // the button's handle
-  std::int16_t subtype = 0;  // the button's kind (1 = push button)
-};
-
-inline constexpr int kMaxRegions = 20;
-
-// The regions of one run of the event loop; entries[1..count] are in use (entry 0 unused).
-struct RegionTable {
-  std::array<HitRegion, kMaxRegions + 1> entries{};
-  int count = 0;
-  // Appends a region; a table that is full takes no more.
-  void Append(const HitRegion& region);
-  // Index of the first region holding (row, col), 0 if none.
-  int Find(int row, int col) const;
-};
-
-// All tables of the window system. Invariants: WindowStack[1..StackDepth] holds each open
-// handle once, bottom first; ActiveWindow is its top (0 or -1 when none is open); the open
-// buttons fill ButtonTable[1..ButtonCount] with no gaps, in the order they were opened.
+// All tables of the window system. Invariants: stack_[1..depth_] holds each open handle once,
+// bottom first; active_ is its top (0 or -1 when none is open); the open buttons fill
+// buttons_[1..buttonCount_] with no gaps, in the order they were opened.
 class WindowSystem {
  public:
   WindowSystem(Console& console, Mouse& mouse);
@@ -131,7 +122,7 @@ class WindowSystem {
   void CloseWindow(int handle);  // 0 closes all
   void RaiseWindow(int handle);
   int FreeWindowHandle() const;
-  int CurrentWindow() const { return ActiveWindow; }
+  int CurrentWindow() const { return active_; }
   int WindowHeight(int handle) const;
   int WindowWidth(int handle) const;
   static std::string FrameStringFor(int code);  // 14 CP437 characters
@@ -139,16 +130,19 @@ class WindowSystem {
   void PrintInWindow(LineAlign align, std::string_view text);
   void ScrollWindow(int lines);
 
-  void OpenButton(int handle, int state, std::string_view caption, int top, int left, int bottom,
-                  int right, int kind);
+  // Opens a push button in the active window at the relative cell (row, col) and draws it.
+  void OpenButton(int handle, ButtonLook look, std::string_view caption, int row, int col);
   void CloseButton(int handle);  // 0 closes the active window's buttons
   void DrawButton(int handle);
-  void SetButtonState(int handle, int state);
-  int ButtonState(int handle) const;
+  void SetButtonState(int handle, ButtonLook look);
+  ButtonLook ButtonState(int handle) const;
   int LookupButton(int handle) const;  // table index 1..ButtonCount, 0 if none
 
-  void WindowEventLoop(int start_button, int start_edit_field);
-  int QueryWindowEvent(int selector);
+  // Waits for a click on a button of the active window or a key of the event table; the
+  // text cursor rests on button startButton (0: hidden).
+  void WindowEventLoop(int startButton);
+  // Code: the last event's EventCode value; Button: the handle of the button it clicked.
+  int QueryWindowEvent(EventQuery query);
 
   // The button number chosen (1-4), or 0 (Esc without a "CANCEL" caption, or not shown).
   int ShowAlert(std::string_view text, CellRect interior, const AlertOptions& options = {});
@@ -157,41 +151,31 @@ class WindowSystem {
                 int fore, int back, std::string caption1, std::string caption2,
                 std::string caption3, std::string caption4);
 
-  const WindowRecord& Window(int handle) const { return WindowTable[handle]; }
-  const ButtonRecord& Button(int index) const { return ButtonTable[index]; }
-  int StackDepth() const { return StackDepth_; }
-  int StackEntry(int i) const { return WindowStack[i]; }
-  int ButtonCount() const { return ButtonCount_; }
-  const EventRecord& Latch() const { return EventLatch; }
-  const EventRecord& Last() const { return LastEvent; }
+  const WindowRecord& Window(int handle) const { return windows_[handle]; }
+  const ButtonRecord& Button(int index) const { return buttons_[index]; }
+  int StackDepth() const { return depth_; }
+  int StackEntry(int i) const { return stack_[i]; }
+  int ButtonCount() const { return buttonCount_; }
+  const EventRecord& Latch() const { return latch_; }
 
  private:
-  // The state of one run of the event loop.
-  struct LoopRun {
-    int window = 0;
-    int homeRow = 0, homeCol = 0;  // HomeCursor, (0, 0) for none
-    int useRow = 0, useCol = 0;    // the cursor position in use
-    bool pressed = false;
-    int pressedButton = 0;  // handle of the button shown pressed
-    int savedState = 0;     // its state before it was shown pressed
-    bool done = false;
-    RegionTable press, release;
+  friend class EventLoop;  // one run of the event loop (events.cpp)
+
+  // A button of the table with its window and the screen cell its "<" is on.
+  struct PlacedButton {
+    ButtonRecord& button;
+    const WindowRecord& window;
+    int row, col;
   };
 
   static bool ValidHandle(int handle) { return handle >= 1 && handle <= kMaxWindows; }
-  bool HasActiveWindow() const { return ActiveWindow >= 1; }
+  bool HasActiveWindow() const { return active_ >= 1; }
   // True when the FrameString of window w contains the letter c.
   bool FrameHas(int w, char c) const;
-  // Screen row and column of the first cell of the button at table index i.
-  int ButtonRow(int i) const;
-  int ButtonCol(int i) const;
+  // The button at table index i, placed on the screen.
+  PlacedButton Place(int i);
   // Shows the text cursor at (row, col), or hides it when either is 0.
   void ShowCursorAt(int row, int col);
-
-  void MouseStep(LoopRun& run);
-  void KeyboardStep(LoopRun& run);
-  void PressRegion(LoopRun& run, const HitRegion& region);
-  void RestorePressedLook(LoopRun& run);
 
   void DrawTitle();
   void CastShadow();
@@ -205,17 +189,17 @@ class WindowSystem {
 
   Console& console_;
   Mouse& mouse_;
-  std::array<WindowRecord, kMaxWindows + 1> WindowTable{};  // entry 0 unused
-  std::array<int, kMaxWindows + 1> WindowStack{};
-  int StackDepth_ = 0;
-  int ActiveWindow = -1;
+  std::array<WindowRecord, kMaxWindows + 1> windows_{};  // entry 0 unused
+  std::array<int, kMaxWindows + 1> stack_{};
+  int depth_ = 0;
+  int active_ = -1;
   std::array<ScreenBox, kMaxWindows + 1> underSlot_{};
   std::array<ScreenBox, kMaxWindows + 1> imageSlot_{};
   ScreenBox rightShadow_, bottomShadow_;
-  std::array<ButtonRecord, kMaxButtons + 1> ButtonTable{};  // entry 0 unused
-  int ButtonCount_ = 0;
-  EventRecord EventLatch{};
-  EventRecord LastEvent{};
+  std::array<ButtonRecord, kMaxButtons + 1> buttons_{};  // entry 0 unused
+  int buttonCount_ = 0;
+  EventRecord latch_{};
+  int lastButton_ = 0;  // the button of the event QueryWindowEvent(Code) last handed on
 };
 
 }  // namespace myolex

@@ -43,6 +43,11 @@ constexpr const char* kFrameStrings[24] = {
     "=\xB0\xBB\xBA \xBA\xC8\xCD+\xCC\xCD\xB9ST",        // 23: double, all three
 };
 
+// The rectangle of a window's frame around its interior.
+CellRect Outer(const CellRect& interior) {
+  return {interior.top - 1, interior.left - 1, interior.bottom + 1, interior.right + 1};
+}
+
 // The nearest integer to twice / 2, halves going to the even integer.
 int HalfToEven(int twice) {
   const int down = twice >= 0 ? twice / 2 : -((1 - twice) / 2);  // floor(twice / 2)
@@ -58,25 +63,16 @@ WindowSystem::WindowSystem(Console& console, Mouse& mouse) : console_(console), 
 
 // Frees every window and button entry; no window is active afterwards.
 void WindowSystem::InitWindows() {
-  ActiveWindow = -1;
-  StackDepth_ = 0;
-  ButtonCount_ = 0;
+  active_ = -1;
+  depth_ = 0;
+  buttonCount_ = 0;
   for (int h = 1; h <= kMaxWindows; ++h) {
-    WindowRecord& w = WindowTable[h];
-    w.handle = -1;
-    w.top = w.left = w.bottom = w.right = 0;
-    w.window_fore = w.window_back = w.frame_code = 0;
-    w.title.assign(15, ' ');
-    WindowStack[h] = -1;
+    windows_[h] = WindowRecord{};
+    stack_[h] = -1;
     underSlot_[h].clear();
     imageSlot_[h].clear();
   }
-  for (int i = 1; i <= kMaxButtons; ++i) {
-    ButtonRecord& b = ButtonTable[i];
-    b.handle = b.window = -1;
-    b.caption.assign(30, ' ');
-    b.state = b.top = b.left = b.bottom = b.right = b.kind = 0;
-  }
+  for (int i = 1; i <= kMaxButtons; ++i) buttons_[i] = ButtonRecord{};
   rightShadow_.clear();
   bottomShadow_.clear();
 }
@@ -87,7 +83,7 @@ std::string WindowSystem::FrameStringFor(int code) {
 }
 
 bool WindowSystem::FrameHas(int w, char c) const {
-  return FrameStringFor(WindowTable[w].frame_code).find(c) != std::string::npos;
+  return FrameStringFor(windows_[w].frameCode).find(c) != std::string::npos;
 }
 
 void WindowSystem::OpenWindow(int handle, int top, int left, int bottom, int right, int text_fore,
@@ -104,10 +100,9 @@ void WindowSystem::OpenWindow(int handle, int top, int left, int bottom, int rig
 
 void WindowSystem::OpenWindow(int handle, CellRect interior, const WindowOptions& options) {
   if (!ValidHandle(handle)) return;
-  int top = interior.top, left = interior.left, bottom = interior.bottom, right = interior.right;
-  if (top > bottom) std::swap(top, bottom);
-  if (left > right) std::swap(left, right);
-  if (left < 2 || top < 3 || right > 79 || bottom > 24) return;
+  if (interior.top > interior.bottom) std::swap(interior.top, interior.bottom);
+  if (interior.left > interior.right) std::swap(interior.left, interior.right);
+  if (interior.left < 2 || interior.top < 3 || interior.right > 79 || interior.bottom > 24) return;
   CloseWindow(handle);
 
   const WindowControls& controls = options.controls;
@@ -120,30 +115,21 @@ void WindowSystem::OpenWindow(int handle, CellRect interior, const WindowOptions
 
   {
     PointerHidden hidden(mouse_);
-    if (StackDepth_ > 0 && FrameHas(WindowStack[StackDepth_], 'S')) HideShadow();
-    WindowRecord& w = WindowTable[handle];
-    w.handle = static_cast<std::int16_t>(handle);
-    w.top = static_cast<std::int16_t>(top);
-    w.left = static_cast<std::int16_t>(left);
-    w.bottom = static_cast<std::int16_t>(bottom);
-    w.right = static_cast<std::int16_t>(right);
-    w.cursor_row = w.cursor_col = 1;
-    const WindowColours& colours = options.colours;
-    w.text_fore = static_cast<std::int16_t>(colours.textFore);
-    w.text_back = static_cast<std::int16_t>(colours.textBack);
-    w.window_fore = static_cast<std::int16_t>(colours.frameFore);
-    w.window_back = static_cast<std::int16_t>(colours.frameBack);
-    w.highlight_fore = static_cast<std::int16_t>(colours.highlightFore);
-    w.frame_code = static_cast<std::int16_t>(code);
+    if (depth_ > 0 && FrameHas(stack_[depth_], 'S')) HideShadow();
+    WindowRecord& w = windows_[handle];
+    w.handle = handle;
+    w.interior = interior;
+    w.cursorRow = w.cursorCol = 1;
+    w.colours = options.colours;
+    w.frameCode = code;
     w.title.assign(options.title.substr(0, 15));
     w.title.resize(15, ' ');
     SaveUnder(handle);
-    FrameBox(console_, mouse_, top - 1, left - 1, bottom + 1, right + 1, w.window_fore,
-             w.window_back, f, true);
+    FrameBox(console_, mouse_, Outer(interior), w.colours.frameFore, w.colours.frameBack, f, true);
   }
-  ActiveWindow = handle;
-  ++StackDepth_;
-  WindowStack[StackDepth_] = handle;
+  active_ = handle;
+  ++depth_;
+  stack_[depth_] = handle;
   DrawTitle();
   if (f.find('S') != std::string::npos) CastShadow();
 }
@@ -151,10 +137,10 @@ void WindowSystem::OpenWindow(int handle, CellRect interior, const WindowOptions
 // Closes window handle, giving back the screen under it; 0 closes all windows, top first.
 void WindowSystem::CloseWindow(int handle) {
   if (handle == 0) {
-    for (int i = StackDepth_; i >= 1; --i) CloseWindow(WindowStack[i]);
+    for (int i = depth_; i >= 1; --i) CloseWindow(stack_[i]);
     return;
   }
-  if (!ValidHandle(handle) || WindowTable[handle].handle == -1) return;
+  if (!ValidHandle(handle) || windows_[handle].handle == -1) return;
   RaiseWindow(handle);
   if (FrameHas(handle, 'S')) HideShadow();
   CloseButton(0);
@@ -162,79 +148,79 @@ void WindowSystem::CloseWindow(int handle) {
   RestoreUnder(handle);
   underSlot_[handle].clear();
   imageSlot_[handle].clear();
-  WindowTable[handle].handle = -1;
-  WindowStack[StackDepth_] = -1;
-  --StackDepth_;
-  if (StackDepth_ > 0) {
-    ActiveWindow = WindowStack[StackDepth_];
-    if (FrameHas(ActiveWindow, 'S')) CastShadow();
+  windows_[handle].handle = -1;
+  stack_[depth_] = -1;
+  --depth_;
+  if (depth_ > 0) {
+    active_ = stack_[depth_];
+    if (FrameHas(active_, 'S')) CastShadow();
   } else {
-    ActiveWindow = 0;
+    active_ = 0;
   }
 }
 
 // Brings open window w to the top: the windows above it are lifted off and laid back one place
 // lower, then w is laid on top of them.
 void WindowSystem::RaiseWindow(int w) {
-  if (!ValidHandle(w) || WindowTable[w].handle == -1 || w == ActiveWindow) return;
+  if (!ValidHandle(w) || windows_[w].handle == -1 || w == active_) return;
   {
     PointerHidden hidden(mouse_);
-    if (HasActiveWindow() && FrameHas(ActiveWindow, 'S')) HideShadow();
-    int i = StackDepth_;
-    while (i >= 1 && WindowStack[i] != w) {
-      SaveImage(WindowStack[i]);
-      RestoreUnder(WindowStack[i]);
+    if (HasActiveWindow() && FrameHas(active_, 'S')) HideShadow();
+    int i = depth_;
+    while (i >= 1 && stack_[i] != w) {
+      SaveImage(stack_[i]);
+      RestoreUnder(stack_[i]);
       --i;
     }
     SaveImage(w);
     RestoreUnder(w);
-    for (int j = i + 1; j <= StackDepth_; ++j) {
-      const int above = WindowStack[j];
+    for (int j = i + 1; j <= depth_; ++j) {
+      const int above = stack_[j];
       SaveUnder(above);
       RestoreImage(above);
       imageSlot_[above].clear();
-      WindowStack[j - 1] = above;
+      stack_[j - 1] = above;
     }
     SaveUnder(w);
     RestoreImage(w);
     imageSlot_[w].clear();
   }
-  ActiveWindow = w;
-  WindowStack[StackDepth_] = w;
+  active_ = w;
+  stack_[depth_] = w;
   if (FrameHas(w, 'S')) CastShadow();
 }
 
 int WindowSystem::FreeWindowHandle() const {
   for (int h = 1; h <= kMaxWindows; ++h) {
-    if (WindowTable[h].handle == -1) return h;
+    if (windows_[h].handle == -1) return h;
   }
   return 0;
 }
 
 int WindowSystem::WindowHeight(int handle) const {
-  if (!ValidHandle(handle) || WindowTable[handle].handle == -1) return 0;
-  return WindowTable[handle].bottom - WindowTable[handle].top + 1;
+  if (!ValidHandle(handle) || windows_[handle].handle == -1) return 0;
+  return windows_[handle].interior.Height();
 }
 
 int WindowSystem::WindowWidth(int handle) const {
-  if (!ValidHandle(handle) || WindowTable[handle].handle == -1) return 0;
-  return WindowTable[handle].right - WindowTable[handle].left + 1;
+  if (!ValidHandle(handle) || windows_[handle].handle == -1) return 0;
+  return windows_[handle].interior.Width();
 }
 
 // Saves window w's outer rectangle (frame included) into slot; nothing when w is free.
 void WindowSystem::SaveOuter(int w, ScreenBox& slot) {
-  const WindowRecord& r = WindowTable[w];
+  const WindowRecord& r = windows_[w];
   if (r.handle == -1) return;
   PointerHidden hidden(mouse_);
-  SaveBox(console_, r.top - 1, r.left - 1, r.bottom + 1, r.right + 1, slot);
+  SaveBox(console_, Outer(r.interior), slot);
 }
 
 // Lays slot back over window w's outer rectangle; nothing when w is free.
 void WindowSystem::RestoreOuter(int w, const ScreenBox& slot) {
-  const WindowRecord& r = WindowTable[w];
+  const WindowRecord& r = windows_[w];
   if (r.handle == -1) return;
   PointerHidden hidden(mouse_);
-  RestoreBox(console_, r.top - 1, r.left - 1, slot);
+  RestoreBox(console_, r.interior.top - 1, r.interior.left - 1, slot);
 }
 
 // The screen under window w, and w's own cells while it is lifted off.
@@ -256,60 +242,60 @@ void WindowSystem::RestoreImage(int w) {
 // bottom strip is row bottom + 2 from column left + 1 (none when bottom = 24).
 void WindowSystem::CastShadow() {
   if (!HasActiveWindow()) return;
-  const WindowRecord& r = WindowTable[ActiveWindow];
-  const int extra = r.right < 78 ? 1 : (r.right == 78 ? 0 : -1);
+  const CellRect& in = windows_[active_].interior;
+  const int extra = in.right < 78 ? 1 : (in.right == 78 ? 0 : -1);
   PointerHidden hidden(mouse_);
-  if (r.right <= 78) {
-    SaveBox(console_, r.top, r.right + 2, r.bottom + 1, r.right + 2 + extra, rightShadow_);
-    PaintAttributes(console_, r.top, r.right + 2, r.bottom + 1, r.right + 2 + extra,
-                    kShadowAttribute);
+  if (in.right <= 78) {
+    const CellRect strip{in.top, in.right + 2, in.bottom + 1, in.right + 2 + extra};
+    SaveBox(console_, strip, rightShadow_);
+    PaintAttributes(console_, strip, kShadowAttribute);
   }
-  if (r.bottom <= 23) {
-    SaveBox(console_, r.bottom + 2, r.left + 1, r.bottom + 2, r.right + 2 + extra, bottomShadow_);
-    PaintAttributes(console_, r.bottom + 2, r.left + 1, r.bottom + 2, r.right + 2 + extra,
-                    kShadowAttribute);
+  if (in.bottom <= 23) {
+    const CellRect strip{in.bottom + 2, in.left + 1, in.bottom + 2, in.right + 2 + extra};
+    SaveBox(console_, strip, bottomShadow_);
+    PaintAttributes(console_, strip, kShadowAttribute);
   }
 }
 
 // Gives back the cells under the active window's shadow strips.
 void WindowSystem::HideShadow() {
   if (!HasActiveWindow()) return;
-  const WindowRecord& r = WindowTable[ActiveWindow];
+  const CellRect& in = windows_[active_].interior;
   PointerHidden hidden(mouse_);
-  if (r.right < 79) RestoreBox(console_, r.top, r.right + 2, rightShadow_);
-  if (r.bottom < 24) RestoreBox(console_, r.bottom + 2, r.left + 1, bottomShadow_);
+  if (in.right < 79) RestoreBox(console_, in.top, in.right + 2, rightShadow_);
+  if (in.bottom < 24) RestoreBox(console_, in.bottom + 2, in.left + 1, bottomShadow_);
 }
 
 // Prints the active window's title, centred on its top frame line.
 void WindowSystem::DrawTitle() {
-  if (!HasActiveWindow() || !FrameHas(ActiveWindow, 'T')) return;
-  const WindowRecord& r = WindowTable[ActiveWindow];
+  if (!HasActiveWindow() || !FrameHas(active_, 'T')) return;
+  const WindowRecord& r = windows_[active_];
   const std::string_view t = TrimRight(r.title);
   if (t.empty()) return;
-  console_.SetColours(r.highlight_fore, r.window_back);
+  console_.SetColours(r.colours.highlightFore, r.colours.frameBack);
   PointerHidden hidden(mouse_);
-  const int width = WindowWidth(ActiveWindow);
+  const int width = WindowWidth(active_);
   const int len = static_cast<int>(t.size());
   ScreenLine padded;
   padded.Append(1, ' ').Append(t).Append(1, ' ');
   if (len + 2 < width) {
-    console_.MoveCursor(r.top - 1, r.left - 1 + (width - len) / 2);
+    console_.MoveCursor(r.interior.top - 1, r.interior.left - 1 + (width - len) / 2);
     console_.PrintText(padded.View());
   } else {
-    console_.MoveCursor(r.top - 1, r.left);
+    console_.MoveCursor(r.interior.top - 1, r.interior.left);
     console_.PrintText(padded.View().substr(0, static_cast<std::size_t>(width)));
   }
 }
 
 // Draws a separator line across the active window at interior row `row`, joining the sides.
 void WindowSystem::DrawSeparator(int row) {
-  if (!HasActiveWindow() || row < 1 || row > WindowHeight(ActiveWindow)) return;
-  const WindowRecord& r = WindowTable[ActiveWindow];
-  const std::string f = FrameStringFor(r.frame_code);
-  const auto width = static_cast<std::size_t>(WindowWidth(ActiveWindow));
-  console_.MoveCursor(r.top + row - 1, r.left - 1);
+  if (!HasActiveWindow() || row < 1 || row > WindowHeight(active_)) return;
+  const WindowRecord& r = windows_[active_];
+  const std::string f = FrameStringFor(r.frameCode);
+  const auto width = static_cast<std::size_t>(WindowWidth(active_));
+  console_.MoveCursor(r.interior.top + row - 1, r.interior.left - 1);
   PointerHidden hidden(mouse_);
-  console_.SetColours(r.window_fore, r.window_back);
+  console_.SetColours(r.colours.frameFore, r.colours.frameBack);
   ScreenLine line;
   if (f[10] == ' ') {
     line.Append(width + 2, kHorizontalLine);
@@ -324,39 +310,39 @@ void WindowSystem::DrawSeparator(int row) {
 // is known, and an unknown one prints nothing.
 void WindowSystem::PrintInWindow(LineAlign align, std::string_view text) {
   if (!HasActiveWindow() || align != LineAlign::Centred) return;
-  WindowRecord& r = WindowTable[ActiveWindow];
-  const int width = WindowWidth(ActiveWindow);
-  const int height = WindowHeight(ActiveWindow);
+  WindowRecord& r = windows_[active_];
+  const int width = WindowWidth(active_);
+  const int height = WindowHeight(active_);
   const int len = static_cast<int>(text.size());
   {
     PointerHidden hidden(mouse_);
-    console_.SetColours(r.text_fore, r.text_back);
-    const int row = r.top + r.cursor_row - 1;
+    console_.SetColours(r.colours.textFore, r.colours.textBack);
+    const int row = r.interior.top + r.cursorRow - 1;
     if (len < width) {
-      // (left - 1) + ceil(width / 2) - len / 2, halves to even; ceil(width / 2) is
-      // INT(width / 2 + 0.9), which for whole widths is (width + 1) / 2.
+      // (left - 1) + half the width, rounded up, - len / 2, with a half going to the even
+      // column.
       const int halfWidth = (width + 1) / 2;
-      console_.MoveCursor(row, HalfToEven(2 * (r.left - 1 + halfWidth) - len));
+      console_.MoveCursor(row, HalfToEven(2 * (r.interior.left - 1 + halfWidth) - len));
       console_.PrintText(text);
     } else {
-      console_.MoveCursor(row, r.left);
+      console_.MoveCursor(row, r.interior.left);
       console_.PrintText(text.substr(0, static_cast<std::size_t>(width)));
     }
   }
-  ++r.cursor_row;
-  r.cursor_col = 1;
-  if (r.cursor_row > height) {
+  ++r.cursorRow;
+  r.cursorCol = 1;
+  if (r.cursorRow > height) {
     ScrollWindow(1);
-    r.cursor_row = static_cast<std::int16_t>(height);
+    r.cursorRow = height;
   }
 }
 
 // Scrolls the active window's interior up by lines rows (0 clears it) in its window background.
 void WindowSystem::ScrollWindow(int lines) {
   if (!HasActiveWindow()) return;
-  const WindowRecord& r = WindowTable[ActiveWindow];
+  const WindowRecord& r = windows_[active_];
   PointerHidden hidden(mouse_);
-  ScrollBox(console_, r.top, r.left, r.bottom, r.right, lines, r.window_back);
+  ScrollBox(console_, r.interior, lines, r.colours.frameBack);
 }
 
 }  // namespace myolex

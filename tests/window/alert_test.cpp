@@ -166,7 +166,7 @@ TEST_F(AlertTest, AClickChoosesTheClickedButtonWhicheverIsMarked) {
   backend.PushMouse(Pointer(15, 60, true));
   backend.PushMouse(Pointer(15, 60, false));
   EXPECT_EQ(AreaDialog(), 3);
-  EXPECT_EQ(ws.QueryWindowEvent(1), 3);
+  EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), 3);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Buttons: their looks by kind and state, state changes, the packed table, refusals.
+// Push buttons: their looks, look changes, the packed table, refusals.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,70 +21,42 @@ class ButtonsTest : public WindowTest {
 
 TEST_F(ButtonsTest, PushButtonLooks) {
   struct Case {
-    int state;
+    ButtonLook look;
     const char* attrs;
   };
   const Case cases[] = {
-      {1, "1E1E1E1E1E1E\n"},  // text colours
-      {2, "1C1E1E1E1E1C\n"},  // brackets in the highlight colour
-      {3, "616161616161\n"},  // reverse: blue on yellow
+      {ButtonLook::Normal, "1E1E1E1E1E1E\n"},   // text colours
+      {ButtonLook::Default, "1C1E1E1E1E1C\n"},  // brackets in the highlight colour
+      {ButtonLook::Pressed, "616161616161\n"},  // reverse: blue on yellow
   };
   for (const Case c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.look));
     OpenNotice();
-    ws.OpenButton(1, c.state, "OK", 7, 10, 0, 0, 1);
-    EXPECT_EQ(Text(15, 22, 29), " < OK > ") << c.state;
-    EXPECT_EQ(Attrs(15, 15, 23, 28), c.attrs) << c.state;
-    EXPECT_EQ(ws.ButtonState(1), c.state);
+    ws.OpenButton(1, c.look, "OK", 7, 10);
+    EXPECT_EQ(Text(15, 22, 29), " < OK > ");
+    EXPECT_EQ(Attrs(15, 15, 23, 28), c.attrs);
+    EXPECT_EQ(ws.ButtonState(1), c.look);
   }
 }
 
-TEST_F(ButtonsTest, SetButtonStateTakesOnlyTheStatesOfTheKind) {
+TEST_F(ButtonsTest, SetButtonStateTakesOnlyTheThreeLooks) {
   OpenNotice();
-  ws.OpenButton(1, 1, "OK", 7, 10, 0, 0, 1);
-  ws.SetButtonState(1, 2);
-  EXPECT_EQ(ws.ButtonState(1), 2);
+  ws.OpenButton(1, ButtonLook::Normal, "OK", 7, 10);
+  ws.SetButtonState(1, ButtonLook::Default);
+  EXPECT_EQ(ws.ButtonState(1), ButtonLook::Default);
   EXPECT_EQ(Attrs(15, 15, 23, 28), "1C1E1E1E1E1C\n");
-  ws.SetButtonState(1, 4);
-  EXPECT_EQ(ws.ButtonState(1), 2);
+  ws.SetButtonState(1, static_cast<ButtonLook>(4));
+  EXPECT_EQ(ws.ButtonState(1), ButtonLook::Default);
   EXPECT_EQ(Attrs(15, 15, 23, 28), "1C1E1E1E1E1C\n");
 
-  ws.OpenButton(2, 1, "Femur", 1, 1, 0, 0, 2);
-  ws.SetButtonState(2, 3);
-  EXPECT_EQ(ws.ButtonState(2), 1);
-  EXPECT_EQ(ws.ButtonState(9), 0);
-  ws.SetButtonState(9, 1);  // no such button: nothing happens
-}
-
-TEST_F(ButtonsTest, CheckBoxesOptionButtonsAndScrollBars) {
-  OpenNotice();
-  ws.OpenButton(1, 1, "Femur", 1, 1, 0, 0, 2);
-  ws.OpenButton(2, 2, "Tibia", 2, 1, 0, 0, 2);
-  ws.OpenButton(3, 1, "Ulna", 3, 1, 0, 0, 3);
-  ws.OpenButton(4, 2, "Radius", 4, 1, 0, 0, 3);
-  ws.OpenButton(5, 9, "", 1, 30, 5, 30, 6);  // thumb position limited to 1..3
-  ws.OpenButton(6, 3, "", 7, 30, 7, 37, 7);  // horizontal, six cells
-  ws.OpenButton(7, 0, "", 1, 40, 2, 45, 4);  // a mouse area draws nothing
-  EXPECT_EQ(Rows(9, 15),
-            "            │[ ] Femur                    ↑                      │\n"
-            "            │[X] Tibia                    ░                      │\n"
-            "            │( ) Ulna                     ░                      │\n"
-            "            │(♦) Radius                   █                      │\n"
-            "            │                             ↓                      │\n"
-            "            │                                                    │\n"
-            "            │                             ←░░█░░░→               │\n");
-  EXPECT_EQ(ws.ButtonState(5), 3);
-  EXPECT_EQ(Attrs(9, 9, 43, 43), "70\n");  // black on white
-
-  ws.SetButtonState(5, 1);
-  ws.SetButtonState(6, 6);
-  ws.SetButtonState(6, 7);  // past the end: ignored
-  EXPECT_EQ(Text(10, 43, 43) + Text(12, 43, 43), "\xDB\xB0");
-  EXPECT_EQ(Text(15, 43, 50), "\x1B\xB0\xB0\xB0\xB0\xB0\xDB\x1A");
+  EXPECT_EQ(ws.ButtonState(9), ButtonLook::None);
+  ws.SetButtonState(9, ButtonLook::Normal);  // no such button: nothing happens
 }
 
 TEST_F(ButtonsTest, ClosingAButtonErasesItAndPacksTheTable) {
   OpenNotice();
-  for (int h = 1; h <= 4; ++h) ws.OpenButton(h, 1, "B" + std::to_string(h), 7, 8 * h, 0, 0, 1);
+  for (int h = 1; h <= 4; ++h)
+    ws.OpenButton(h, ButtonLook::Normal, "B" + std::to_string(h), 7, 8 * h);
   ws.CloseButton(2);
   EXPECT_EQ(ws.ButtonCount(), 3);
   EXPECT_EQ(ws.LookupButton(3), 2);
@@ -97,11 +69,11 @@ TEST_F(ButtonsTest, ClosingAButtonErasesItAndPacksTheTable) {
 
 TEST_F(ButtonsTest, ReopeningAHandleReplacesOnlyThatWindowsButton) {
   OpenNotice(1);
-  ws.OpenButton(1, 1, "Origin", 7, 2, 0, 0, 1);
+  ws.OpenButton(1, ButtonLook::Normal, "Origin", 7, 2);
   ws.OpenWindow(2, {3, 3, 6, 40},
                 {.colours = {14, 1, 7, 3, 12}, .frame = FrameLine::Single, .modal = true});
-  ws.OpenButton(1, 1, "Insertion", 1, 2, 0, 0, 1);
-  ws.OpenButton(1, 2, "Nerve", 2, 2, 0, 0, 1);
+  ws.OpenButton(1, ButtonLook::Normal, "Insertion", 1, 2);
+  ws.OpenButton(1, ButtonLook::Default, "Nerve", 2, 2);
   EXPECT_EQ(ws.ButtonCount(), 2);
   EXPECT_EQ(ws.Button(1).window, 1);
   EXPECT_EQ(ws.Button(1).caption, "Origin" + std::string(24, ' '));
@@ -116,42 +88,35 @@ TEST_F(ButtonsTest, ReopeningAHandleReplacesOnlyThatWindowsButton) {
 TEST_F(ButtonsTest, LongCaptionsAreCutToThirty) {
   OpenNotice();
   const std::string caption = "Flexor digitorum profundus muscle";  // 33 characters
-  ws.OpenButton(1, 1, caption + "xx", 1, 1, 0, 0, 1);
+  ws.OpenButton(1, ButtonLook::Normal, caption + "xx", 1, 1);
   EXPECT_EQ(ws.Button(1).caption, caption.substr(0, 30));
   EXPECT_EQ(Text(9, 14, 47), "< " + caption.substr(0, 30) + " >");
 }
 
 TEST_F(ButtonsTest, RefusedButtonsEndTheProgramWithAMessage) {
-  ws.OpenWindow(1, {5, 5, 10, 40},
-                {.colours = {15, 1, 14, 1, 15},
-                 .frame = FrameLine::Single,
-                 .controls = {.sizable = true}});  // sizable
-  for (int kind = 1; kind <= 5; ++kind) {
-    try {
-      ws.OpenButton(1, 1, "OK", 1, 1, 0, 0, kind);
-      ADD_FAILURE() << "kind " << kind << " opened on a sizable window";
-    } catch (const FatalError& e) {
-      EXPECT_STREQ(e.what(), "Cannot open button on window that can be re-sized!");
-      EXPECT_EQ(e.status(), 3);
-    }
+  ws.OpenWindow(
+      1, {5, 5, 10, 40},
+      {.colours = {15, 1, 14, 1, 15}, .frame = FrameLine::Single, .controls = {.sizable = true}});
+  try {
+    ws.OpenButton(1, ButtonLook::Normal, "OK", 1, 1);
+    ADD_FAILURE() << "a button opened on a sizable window";
+  } catch (const FatalError& e) {
+    EXPECT_STREQ(e.what(), "Cannot open button on window that can be re-sized!");
+    EXPECT_EQ(e.status(), 3);
   }
-  ws.OpenButton(1, 2, "", 1, 1, 5, 1, 6);  // scroll bars have no such limit
-  EXPECT_EQ(ws.ButtonCount(), 1);
+  EXPECT_EQ(ws.ButtonCount(), 0);
 
   OpenNotice(2);
-  struct Case {
-    int kind, state;
-  };
-  for (const Case c : {Case{1, 0}, Case{1, 4}, Case{2, 3}, Case{3, 0}, Case{0, 1}, Case{8, 1}}) {
-    EXPECT_THROW(ws.OpenButton(1, c.state, "OK", 1, 1, 0, 0, c.kind), FatalError)
-        << c.kind << "/" << c.state;
+  for (const int look : {0, 4}) {
+    EXPECT_THROW(ws.OpenButton(1, static_cast<ButtonLook>(look), "OK", 1, 1), FatalError) << look;
   }
-  EXPECT_EQ(ws.ButtonCount(), 1);
+  EXPECT_EQ(ws.ButtonCount(), 0);
 
-  for (int h = 1; h <= 49; ++h) ws.OpenButton(h, 1, "", 1, 1, 0, 0, 4);  // the table holds 50
+  for (int h = 1; h <= 50; ++h)
+    ws.OpenButton(h, ButtonLook::Normal, "", 1, 1);  // the table holds 50
   EXPECT_EQ(ws.ButtonCount(), 50);
-  ws.OpenButton(49, 1, "", 1, 1, 0, 0, 4);  // replacing one still fits
-  EXPECT_THROW(ws.OpenButton(50, 1, "", 1, 1, 0, 0, 4), FatalError);
+  ws.OpenButton(50, ButtonLook::Normal, "", 1, 1);  // replacing one still fits
+  EXPECT_THROW(ws.OpenButton(51, ButtonLook::Normal, "", 1, 1), FatalError);
   EXPECT_EQ(ws.ButtonCount(), 50);
 }
 

@@ -19,14 +19,15 @@ class EventLoopTest : public WindowTest {
   EventLoopTest() {
     ws.OpenWindow(1, {10, 20, 15, 60},
                   {.colours = {14, 1, 7, 1, 15}, .frame = FrameLine::Single, .modal = true});
-    ws.OpenButton(1, 2, "OK", 3, 5, 0, 0, 1);
-    ws.OpenButton(2, 1, "Cancel", 3, 15, 0, 0, 1);
+    ws.OpenButton(1, ButtonLook::Default, "OK", 3, 5);
+    ws.OpenButton(2, ButtonLook::Normal, "Cancel", 3, 15);
   }
   // One run of the loop with the focus on start; returns the event code.
-  int Run(int start = 1) {
-    ws.WindowEventLoop(start, 0);
-    return ws.QueryWindowEvent(0);
+  EventCode Run(int start = 1) {
+    ws.WindowEventLoop(start);
+    return Code();
   }
+  EventCode Code() { return static_cast<EventCode>(ws.QueryWindowEvent(EventQuery::Code)); }
   void PushMice(const std::vector<MouseReport>& reports) {
     for (const MouseReport& r : reports) backend.PushMouse(r);
   }
@@ -35,22 +36,22 @@ class EventLoopTest : public WindowTest {
 TEST_F(EventLoopTest, KeysOfTheTableAreEventsAndOthersAreDropped) {
   struct Case {
     std::string key;
-    int code;
+    EventCode code;
   };
   const Case cases[] = {
-      {"\r", EnterKey},
-      {"\t", TabKey},
-      {std::string("\0\x0F", 2), BackTabKey},
-      {"\x1B", EscapeKey},
-      {std::string("\0H", 2), UpKey},
-      {std::string("\0P", 2), DownKey},
-      {std::string("\0K", 2), LeftKey},
-      {std::string("\0M", 2), RightKey},
-      {" ", SpaceKey},
-      {std::string("\0G", 2), HomeKey},
-      {std::string("\0O", 2), EndKey},
-      {std::string("\0I", 2), PageUpKey},
-      {std::string("\0Q", 2), PageDownKey},
+      {"\r", EventCode::Enter},
+      {"\t", EventCode::Tab},
+      {std::string("\0\x0F", 2), EventCode::BackTab},
+      {"\x1B", EventCode::Escape},
+      {std::string("\0H", 2), EventCode::Up},
+      {std::string("\0P", 2), EventCode::Down},
+      {std::string("\0K", 2), EventCode::Left},
+      {std::string("\0M", 2), EventCode::Right},
+      {" ", EventCode::Space},
+      {std::string("\0G", 2), EventCode::Home},
+      {std::string("\0O", 2), EventCode::End},
+      {std::string("\0I", 2), EventCode::PageUp},
+      {std::string("\0Q", 2), EventCode::PageDown},
   };
   for (const Case& c : cases) {
     // Letters, digits, F1, Alt+X, Backspace, a bare scan 15 and Delete go unnoticed.
@@ -58,7 +59,7 @@ TEST_F(EventLoopTest, KeysOfTheTableAreEventsAndOthersAreDropped) {
                       std::string("\0S", 2), c.key});
     EXPECT_EQ(Run(), c.code) << ::testing::PrintToString(c.key);
     EXPECT_TRUE(backend.ScriptEmpty());
-    EXPECT_EQ(ws.QueryWindowEvent(1), 0);
+    EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), 0);
   }
 }
 
@@ -72,7 +73,7 @@ TEST_F(EventLoopTest, TheTextCursorRestsOnTheFocusedButtonWhileTheLoopRuns) {
 
   for (int start : {0, -1, 7}) {
     backend.PushKey("\r");
-    EXPECT_EQ(Run(start), EnterKey);
+    EXPECT_EQ(Run(start), EventCode::Enter);
     EXPECT_FALSE(backend.Cursor().visible) << start;
   }
 }
@@ -97,10 +98,10 @@ TEST_F(EventLoopTest, MouseActionsThatAreNoClick) {
     SCOPED_TRACE(c.name);
     PushMice(c.reports);
     backend.PushKey(kEsc);
-    EXPECT_EQ(Run(), EscapeKey);
-    EXPECT_EQ(ws.QueryWindowEvent(1), 0);
-    EXPECT_EQ(ws.ButtonState(1), 2);
-    EXPECT_EQ(ws.ButtonState(2), 1);
+    EXPECT_EQ(Run(), EventCode::Escape);
+    EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), 0);
+    EXPECT_EQ(ws.ButtonState(1), ButtonLook::Default);
+    EXPECT_EQ(ws.ButtonState(2), ButtonLook::Normal);
     EXPECT_EQ(console.Cells(), before);
   }
 }
@@ -108,7 +109,7 @@ TEST_F(EventLoopTest, MouseActionsThatAreNoClick) {
 TEST_F(EventLoopTest, APressAndReleaseBetweenTwoPollsIsNotSeen) {
   backend.PushMouseBurst({Pointer(12, 25, true), Pointer(12, 25, false)});
   backend.PushKey(kEsc);
-  EXPECT_EQ(Run(), EscapeKey);
+  EXPECT_EQ(Run(), EventCode::Escape);
 }
 
 TEST_F(EventLoopTest, OnlyPressesMadeWhileTheLoopRunsCount) {
@@ -117,20 +118,20 @@ TEST_F(EventLoopTest, OnlyPressesMadeWhileTheLoopRunsCount) {
   backend.TakeMouse();
   PushMice({Pointer(12, 25, true), Pointer(12, 25, false)});
   backend.PushKey(kEsc);
-  EXPECT_EQ(Run(), EscapeKey);
-  EXPECT_EQ(ws.ButtonState(1), 2);
+  EXPECT_EQ(Run(), EventCode::Escape);
+  EXPECT_EQ(ws.ButtonState(1), ButtonLook::Default);
   // Pressed in the run: a click.
   PushMice({Pointer(12, 25, true), Pointer(12, 25, false)});
-  EXPECT_EQ(Run(), ButtonEvent);
-  EXPECT_EQ(ws.QueryWindowEvent(1), 1);
+  EXPECT_EQ(Run(), EventCode::Button);
+  EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), 1);
 }
 
 TEST_F(EventLoopTest, KeysTypedWhileAButtonIsHeldAreDropped) {
   backend.PushMouse(Pointer(12, 25, true));
   backend.PushKeys({kEsc, kEsc, " "});
   PushMice({Pointer(12, 40, true), Pointer(12, 40, false)});
-  EXPECT_EQ(Run(), ButtonEvent);
-  EXPECT_EQ(ws.QueryWindowEvent(1), 2);
+  EXPECT_EQ(Run(), EventCode::Button);
+  EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), 2);
   EXPECT_TRUE(backend.ScriptEmpty());
   EXPECT_EQ(console.PollKey(), "");
 }
@@ -157,10 +158,10 @@ TEST_F(EventLoopTest, TheReleasePositionDecidesTheClick) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PushMice(c.reports);
-    EXPECT_EQ(Run(), ButtonEvent);
-    EXPECT_EQ(ws.QueryWindowEvent(1), c.button);
-    EXPECT_EQ(ws.ButtonState(1), 2);  // both put back to their earlier states
-    EXPECT_EQ(ws.ButtonState(2), 1);
+    EXPECT_EQ(Run(), EventCode::Button);
+    EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), c.button);
+    EXPECT_EQ(ws.ButtonState(1), ButtonLook::Default);  // both put back to their earlier states
+    EXPECT_EQ(ws.ButtonState(2), ButtonLook::Normal);
     EXPECT_EQ(console.Cells(), before);
     EXPECT_TRUE(backend.ScriptEmpty());
   }
@@ -172,28 +173,28 @@ TEST_F(EventLoopTest, AHeldButtonLooksPressedAndTheOneLeftGetsItsLookBack) {
   struct Case {
     const char* name;
     std::vector<MouseReport> reports;
-    int state1, state2;
+    ButtonLook look1, look2;
     const char* attrs;  // row 12, columns 24-43: OK, the gap, Cancel
   };
   const Case cases[] = {
       {"held on OK",
        {Pointer(12, 26, true)},
-       3,
-       1,
+       ButtonLook::Pressed,
+       ButtonLook::Normal,
        "616161616161"
        "17171717"
        "1E1E1E1E1E1E1E1E1E1E\n"},
       {"held on OK, moved to Cancel",
        {Pointer(12, 26, true), Pointer(12, 43, true)},
-       2,
-       3,
+       ButtonLook::Default,
+       ButtonLook::Pressed,
        "1F1E1E1E1E1F"
        "17171717"
        "61616161616161616161\n"},
       {"held on OK, moved off",
        {Pointer(12, 26, true), Pointer(13, 26, true)},
-       2,
-       1,
+       ButtonLook::Default,
+       ButtonLook::Normal,
        "1F1E1E1E1E1F"
        "17171717"
        "1E1E1E1E1E1E1E1E1E1E\n"},
@@ -201,27 +202,27 @@ TEST_F(EventLoopTest, AHeldButtonLooksPressedAndTheOneLeftGetsItsLookBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PushMice(c.reports);
-    EXPECT_THROW(ws.WindowEventLoop(1, 0), ScriptExhausted);
-    EXPECT_EQ(ws.ButtonState(1), c.state1);
-    EXPECT_EQ(ws.ButtonState(2), c.state2);
+    EXPECT_THROW(ws.WindowEventLoop(1), ScriptExhausted);
+    EXPECT_EQ(ws.ButtonState(1), c.look1);
+    EXPECT_EQ(ws.ButtonState(2), c.look2);
     EXPECT_EQ(Attrs(12, 12, 24, 43), c.attrs);
-    ws.SetButtonState(1, 2);  // as the next run would find them
-    ws.SetButtonState(2, 1);
+    ws.SetButtonState(1, ButtonLook::Default);  // as the next run would find them
+    ws.SetButtonState(2, ButtonLook::Normal);
     backend.PushMouse(Pointer(20, 1, false));  // released between the runs
     backend.TakeMouse();
   }
 }
 
 TEST_F(EventLoopTest, OverlappingRegionsGoToTheEarlierButton) {
-  ws.OpenButton(3, 1, "Overlap", 3, 7, 0, 0, 1);  // columns 26-36, over both others
+  ws.OpenButton(3, ButtonLook::Normal, "Overlap", 3, 7);  // columns 26-36, over both others
   struct Case {
     int col, button;
   };
   for (const Case c : {Case{27, 1}, Case{31, 3}, Case{35, 2}, Case{36, 2}}) {
     backend.PushMouse(Pointer(12, c.col, true));
     backend.PushMouse(Pointer(12, c.col, false));
-    EXPECT_EQ(Run(), ButtonEvent);
-    EXPECT_EQ(ws.QueryWindowEvent(1), c.button) << c.col;
+    EXPECT_EQ(Run(), EventCode::Button);
+    EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), c.button) << c.col;
   }
 }
 
@@ -231,35 +232,34 @@ TEST_F(EventLoopTest, ButtonsOfOtherWindowsAreNotSensitive) {
   backend.PushMouse(Pointer(12, 25, true));
   backend.PushMouse(Pointer(12, 25, false));
   backend.PushKey(kEsc);
-  EXPECT_EQ(Run(0), EscapeKey);
+  EXPECT_EQ(Run(0), EventCode::Escape);
 }
 
 TEST_F(EventLoopTest, TheLatchKeepsTheCodeAndHandsTheDetailsOnOnce) {
   backend.PushMouse(Pointer(12, 35, true));
   backend.PushMouse(Pointer(12, 35, false));
-  ws.WindowEventLoop(1, 0);
+  ws.WindowEventLoop(1);
   EXPECT_EQ(ws.Latch().button, 2);
-  EXPECT_EQ(ws.QueryWindowEvent(0), ButtonEvent);
+  EXPECT_EQ(Code(), EventCode::Button);
   EXPECT_EQ(ws.Latch().button, 0);
-  EXPECT_EQ(ws.QueryWindowEvent(1), 2);
-  EXPECT_EQ(ws.QueryWindowEvent(0), ButtonEvent);
-  EXPECT_EQ(ws.QueryWindowEvent(1), 0);
-  for (int selector : {2, 3, 4, 17, 18, 19, -1}) EXPECT_EQ(ws.QueryWindowEvent(selector), 0);
+  EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), 2);
+  EXPECT_EQ(Code(), EventCode::Button);
+  EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), 0);
 
   // A key in the same pass as a click replaces the code but keeps the button.
   backend.PushMouse(Pointer(12, 25, true));
   backend.PushMouse(Pointer(12, 25, false));
   backend.PushKey(" ");
-  ws.WindowEventLoop(1, 0);
-  EXPECT_EQ(ws.QueryWindowEvent(0), SpaceKey);
-  EXPECT_EQ(ws.QueryWindowEvent(1), 1);
+  ws.WindowEventLoop(1);
+  EXPECT_EQ(Code(), EventCode::Space);
+  EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), 1);
 }
 
 TEST_F(EventLoopTest, WithoutAWindowTheLoopReturnsAtOnce) {
   ws.CloseWindow(0);
   backend.PushKey("\r");
   const EventRecord latch = ws.Latch();
-  ws.WindowEventLoop(1, 0);
+  ws.WindowEventLoop(1);
   EXPECT_FALSE(backend.ScriptEmpty());
   EXPECT_EQ(ws.Latch().code, latch.code);
 }

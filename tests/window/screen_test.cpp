@@ -14,16 +14,16 @@ TEST_F(ScreenBoxTest, FullScreenSaveDrawRestoreGivesBackEveryByte) {
   FillPattern();
   const TextBuffer before = console.Cells();
   ScreenBox box;
-  SaveBox(console, 1, 1, 25, 80, box);
+  SaveBox(console, {1, 1, 25, 80}, box);
   ASSERT_EQ(box.size(), 2u * 80 * 25 + 4);
   EXPECT_EQ(static_cast<unsigned char>(box[0]), 79);
   EXPECT_EQ(static_cast<unsigned char>(box[1]), 24);
   EXPECT_EQ(box[2], static_cast<char>(before[0].ch));
   EXPECT_EQ(box[3], static_cast<char>(before[0].attr));
 
-  FrameBox(console, mouse, 2, 1, 25, 80, 14, 1, "", true);
-  PaintAttributes(console, 1, 1, 25, 80, 0x4F);
-  ScrollBox(console, 2, 1, 25, 80, 3, 2);
+  FrameBox(console, mouse, {2, 1, 25, 80}, 14, 1, "", true);
+  PaintAttributes(console, {1, 1, 25, 80}, 0x4F);
+  ScrollBox(console, {2, 1, 25, 80}, 3, 2);
   console.MoveCursor(25, 1);
   console.PrintText("written over");
   ASSERT_NE(console.Cells(), before);
@@ -38,7 +38,7 @@ TEST_F(ScreenBoxTest, SaveBoxOffTheScreenKeepsTheOldContents) {
   };
   for (const Case c : {Case{1, 1, 1, 81}, Case{0, 1, 2, 2}, Case{24, 1, 26, 2}, Case{1, 0, 2, 2}}) {
     ScreenBox box = "kept";
-    SaveBox(console, c.top, c.left, c.bottom, c.right, box);
+    SaveBox(console, {c.top, c.left, c.bottom, c.right}, box);
     EXPECT_EQ(box, "kept") << c.top << "," << c.left << "," << c.bottom << "," << c.right;
   }
 }
@@ -47,7 +47,7 @@ TEST_F(ScreenBoxTest, RestoreBoxWritesOnlyItsRectangleAndNeverPastTheScreenEdge)
   FillPattern();
   const TextBuffer pattern = console.Cells();
   ScreenBox box;
-  SaveBox(console, 3, 5, 4, 14, box);  // 10 x 2 cells
+  SaveBox(console, {3, 5, 4, 14}, box);  // 10 x 2 cells
   console.ClearScreen();
   RestoreBox(console, 24, 75, box);  // six columns of each row fit
   for (int i = 0; i < 2; ++i) {
@@ -71,12 +71,12 @@ TEST_F(ScreenBoxTest, PaintAttributesKeepsTheCharacters) {
   console.MoveCursor(5, 10);
   console.SetColours(14, 4);
   console.PrintText("Femur");
-  PaintAttributes(console, 5, 9, 6, 15, 0x108);  // the low eight bits count
+  PaintAttributes(console, {5, 9, 6, 15}, 0x108);  // the low eight bits count
   EXPECT_EQ(Rows(5, 6), "         Femur\n\n");
   EXPECT_EQ(Attrs(5, 6, 8, 16),
             "070808080808080807\n"
             "070808080808080807\n");
-  PaintAttributes(console, 1, 79, 1, 82, 0x4F);  // clipped at column 80, not into row 2
+  PaintAttributes(console, {1, 79, 1, 82}, 0x4F);  // clipped at column 80, not into row 2
   EXPECT_EQ(Attrs(1, 2, 78, 80),
             "07"
             "4F"
@@ -89,14 +89,14 @@ TEST_F(ScreenBoxTest, PaintAttributesKeepsTheCharacters) {
 
 TEST_F(ScreenBoxTest, FrameBoxDrawsTheSetOrTheDefault) {
   FillPattern();
-  FrameBox(console, mouse, 2, 3, 5, 8, 14, 1, "12345678", false);  // eight characters: default
+  FrameBox(console, mouse, {2, 3, 5, 8}, 14, 1, "12345678", false);  // eight characters: default
   EXPECT_EQ(Text(2, 3, 8), "\xDA\xC4\xC4\xC4\xC4\xBF");
   EXPECT_EQ(Text(3, 3, 8), "\xB3" + Text(3, 4, 7) + "\xB3");
   EXPECT_EQ(Text(5, 3, 8), "\xC0\xC4\xC4\xC4\xC4\xD9");
   EXPECT_EQ(Attrs(2, 2, 3, 8), "1E1E1E1E1E1E\n");
   EXPECT_EQ(console.CursorPosition(), std::make_pair(3, 4));
 
-  FrameBox(console, mouse, 10, 10, 12, 14, 15, 1, "abcdefghi", true);
+  FrameBox(console, mouse, {10, 10, 12, 14}, 15, 1, "abcdefghi", true);
   EXPECT_EQ(Text(10, 10, 14), "abbbc");
   EXPECT_EQ(Text(11, 10, 14), "deeef");
   EXPECT_EQ(Text(12, 10, 14), "ghhhi");
@@ -105,7 +105,7 @@ TEST_F(ScreenBoxTest, FrameBoxDrawsTheSetOrTheDefault) {
 TEST_F(ScreenBoxTest, FrameBoxFillFalseLeavesTheInteriorCells) {
   FillPattern();
   const TextBuffer before = console.Cells();
-  FrameBox(console, mouse, 4, 4, 9, 20, 14, 1, "", false);
+  FrameBox(console, mouse, {4, 4, 9, 20}, 14, 1, "", false);
   for (int row = 5; row <= 8; ++row) {
     for (int col = 5; col <= 19; ++col) {
       EXPECT_EQ(console.Cells()[CellIndex(row, col)], before[CellIndex(row, col)])
@@ -122,7 +122,7 @@ TEST_F(ScreenBoxTest, FrameBoxRefusesRectanglesItCannotFrame) {
   const TextBuffer before = console.Cells();
   for (const Case c : {Case{2, 5, 6, 6}, Case{1, 5, 6, 10}, Case{3, 5, 4, 10}, Case{3, 0, 6, 10},
                        Case{3, 75, 6, 81}, Case{20, 5, 26, 10}}) {
-    FrameBox(console, mouse, c.top, c.left, c.bottom, c.right, 14, 1, "", true);
+    FrameBox(console, mouse, {c.top, c.left, c.bottom, c.right}, 14, 1, "", true);
     EXPECT_EQ(console.Cells(), before)
         << c.top << "," << c.left << "," << c.bottom << "," << c.right;
   }
@@ -133,7 +133,7 @@ TEST_F(ScreenBoxTest, ScrollBoxMovesRowsUpAndBlanksInTheBackground) {
     console.MoveCursor(row, 1);
     console.PrintText("row" + std::to_string(row) + "-abcdef");
   }
-  ScrollBox(console, 6, 8, 3, 4, 1, 12);  // corners in either order; colour 12 gives red
+  ScrollBox(console, {6, 8, 3, 4}, 1, 12);  // corners in either order; colour 12 gives red
   EXPECT_EQ(Rows(3, 6),
             "row4-abcdef\n"
             "row5-abcdef\n"
@@ -143,7 +143,7 @@ TEST_F(ScreenBoxTest, ScrollBoxMovesRowsUpAndBlanksInTheBackground) {
   EXPECT_EQ(Text(3, 1, 3), "row");  // columns outside the rectangle stay
 
   for (int colour : {1, 9}) {
-    ScrollBox(console, 3, 1, 6, 11, 0, colour);
+    ScrollBox(console, {3, 1, 6, 11}, 0, colour);
     EXPECT_EQ(Rows(3, 6), "\n\n\n\n");
     EXPECT_EQ(Attrs(3, 3, 1, 12), "101010101010101010101007\n") << colour;
   }

@@ -48,7 +48,7 @@ TEST_F(WindowsTest, OpenDrawsFrameInteriorAndShadow) {
             "071E1E1E1E1E1E1E1E1E1E080807\n"
             "0707070808080808080808080807\n");
   EXPECT_EQ(ws.CurrentWindow(), 1);
-  EXPECT_EQ(ws.Window(1).frame_code, 16);
+  EXPECT_EQ(ws.Window(1).frameCode, 16);
   EXPECT_EQ(mouse.HideDepth(), 1);  // every hide was paired with a show
 }
 
@@ -166,13 +166,13 @@ TEST_F(WindowsTest, OpenRefusesInteriorsTouchingRowOneOrTheScreenEdgeAndSortsCor
     OpenPlain(1, c.top, c.left, c.bottom, c.right);
     EXPECT_EQ(console.Cells(), before)
         << c.top << "," << c.left << "," << c.bottom << "," << c.right;
-    EXPECT_EQ(ws.Window(1).top, 10);  // the window that had the handle is still open
+    EXPECT_EQ(ws.Window(1).interior.top, 10);  // the window that had the handle is still open
   }
   OpenPlain(2, 10, 40, 5, 30);
-  EXPECT_EQ(ws.Window(2).top, 5);
-  EXPECT_EQ(ws.Window(2).bottom, 10);
-  EXPECT_EQ(ws.Window(2).left, 30);
-  EXPECT_EQ(ws.Window(2).right, 40);
+  EXPECT_EQ(ws.Window(2).interior.top, 5);
+  EXPECT_EQ(ws.Window(2).interior.bottom, 10);
+  EXPECT_EQ(ws.Window(2).interior.left, 30);
+  EXPECT_EQ(ws.Window(2).interior.right, 40);
   EXPECT_EQ(ws.WindowHeight(2), 6);
   EXPECT_EQ(ws.WindowWidth(2), 11);
   EXPECT_EQ(ws.WindowWidth(3), 0);
@@ -196,7 +196,7 @@ TEST_F(WindowsTest, FrameCodeAndFrameString) {
                    .frame = static_cast<FrameLine>(c.frame),
                    .controls = {.movable = c.movable, .closable = c.closable, .sizable = c.sizable},
                    .modal = c.modal});
-    EXPECT_EQ(ws.Window(1).frame_code, c.code);
+    EXPECT_EQ(ws.Window(1).frameCode, c.code);
     EXPECT_EQ(Cp437ToUtf8(WindowSystem::FrameStringFor(c.code)), c.frameString) << c.code;
   }
   EXPECT_EQ(WindowSystem::FrameStringFor(24), WindowSystem::FrameStringFor(0));
@@ -252,7 +252,7 @@ TEST_F(WindowsTest, PrintingPastTheLastRowScrollsTheInterior) {
   EXPECT_EQ(Attrs(6, 7, 3, 12),
             "10101F1F1F1F10101010\n"    // "four" in the text colours
             "10101010101010101010\n");  // scrolled in black on the window blue
-  EXPECT_EQ(ws.Window(1).cursor_row, 3);
+  EXPECT_EQ(ws.Window(1).cursorRow, 3);
 }
 
 TEST_F(WindowsTest, SeparatorJoinsTheSideFrames) {
