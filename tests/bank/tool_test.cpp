@@ -203,39 +203,48 @@ TEST(BankTool, CheckCountsTheAreasAsTheQuizDrawsThem) {
   }
 }
 
-TEST(BankTool, CheckRunsTheContentChecksOnStoredRows) {
-  TempDir dir;
-  WriteBankFile(dir / "Anatomy.dat", {{"#1", "Q", "*a", "b", "c", "d", "e"},
-                                      {"#2  ", "Q", "*a", "b \xE2\x82\xAC", "c", "d", "*e"},
-                                      {"#3", "", "*a", "b", "c", "d", "e"}});
-  const auto run = RunTool(dir, "check Anatomy.dat");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "myolex-bank: Anatomy.dat: row 2 (#2  ) QNUM: QNUM \"#2  \" is not \"#\" and a number "
-            "1-9999 without leading zeros\n"
-            "myolex-bank: Anatomy.dat: row 2 (#2  ) AN2: \"\xE2\x82\xAC\" (U+20AC) in AN2 is not "
-            "in code page 437\n"
-            "myolex-bank: Anatomy.dat: row 2 (#2  ) AN5: 2 answers are marked \"*\" (AN1, AN5); "
-            "exactly one must be\n"
-            "myolex-bank: Anatomy.dat: row 3 (#3) QUEST: the question is empty\n"
-            "myolex-bank: Anatomy.dat: 4 faults\n");
-  // The quiz finds #2 all the same: its trailing blanks are ignored.
-  EXPECT_NE(run.out.find("lower extremity (1-79): 3 questions; missing: 4-79\n"), std::string::npos)
-      << run.out;
-}
-
-TEST(BankTool, CheckShowsControlCharactersOfStoredRowsAsCodes) {
-  TempDir dir;
-  WriteBankFile(dir / "Anatomy.dat", {{"#1\x1B]", "Q", "*a", "b", "c", "d", "e\xC2\x9B"}});
-  const auto run = RunTool(dir, "check Anatomy.dat");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "myolex-bank: Anatomy.dat: row 1 (#1<U+001B>]) QNUM: QNUM \"#1<U+001B>]\" is not "
-            "\"#\" and a number 1-9999 without leading zeros\n"
-            "myolex-bank: Anatomy.dat: row 1 (#1<U+001B>]) QNUM: control character U+001B in "
-            "QNUM\n"
-            "myolex-bank: Anatomy.dat: row 1 (#1<U+001B>]) AN5: control character U+009B in AN5\n"
-            "myolex-bank: Anatomy.dat: 3 faults\n");
+TEST(BankTool, CheckRunsTheContentChecksOnStoredRowsAndShowsTheirControlCharactersAsCodes) {
+  struct Case {
+    const char* what;
+    std::vector<StoredRow> rows;
+    std::string err;
+    std::string outHas;  // empty: not looked at
+  };
+  const Case cases[] = {
+      {"content faults; the quiz finds #2 all the same: its trailing blanks are ignored",
+       {{"#1", "Q", "*a", "b", "c", "d", "e"},
+        {"#2  ", "Q", "*a", "b \xE2\x82\xAC", "c", "d", "*e"},
+        {"#3", "", "*a", "b", "c", "d", "e"}},
+       "myolex-bank: Anatomy.dat: row 2 (#2  ) QNUM: QNUM \"#2  \" is not \"#\" and a number "
+       "1-9999 without leading zeros\n"
+       "myolex-bank: Anatomy.dat: row 2 (#2  ) AN2: \"\xE2\x82\xAC\" (U+20AC) in AN2 is not "
+       "in code page 437\n"
+       "myolex-bank: Anatomy.dat: row 2 (#2  ) AN5: 2 answers are marked \"*\" (AN1, AN5); "
+       "exactly one must be\n"
+       "myolex-bank: Anatomy.dat: row 3 (#3) QUEST: the question is empty\n"
+       "myolex-bank: Anatomy.dat: 4 faults\n",
+       "lower extremity (1-79): 3 questions; missing: 4-79\n"},
+      {"control characters, shown as codes",
+       {{"#1\x1B]", "Q", "*a", "b", "c", "d", "e\xC2\x9B"}},
+       "myolex-bank: Anatomy.dat: row 1 (#1<U+001B>]) QNUM: QNUM \"#1<U+001B>]\" is not "
+       "\"#\" and a number 1-9999 without leading zeros\n"
+       "myolex-bank: Anatomy.dat: row 1 (#1<U+001B>]) QNUM: control character U+001B in "
+       "QNUM\n"
+       "myolex-bank: Anatomy.dat: row 1 (#1<U+001B>]) AN5: control character U+009B in AN5\n"
+       "myolex-bank: Anatomy.dat: 3 faults\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteBankFile(dir / "Anatomy.dat", c.rows);
+    const auto run = RunTool(dir, "check Anatomy.dat");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+    if (!c.outHas.empty()) {
+      EXPECT_NE(run.out.find(c.outHas), std::string::npos) << run.out;
+    }
+  }
 }
 
 TEST(BankTool, ExitStatusesAndMessages) {

@@ -342,16 +342,23 @@ TEST_F(ConsoleTest, ClockPromptPresentsEveryChangeOfTheTime) {
   EXPECT_GE(changesSeen, 10);
 }
 
-TEST_F(ConsoleTest, ChangingScreenPollsAtTheFrameRate) {
-  const Nanos t0 = device.Monotonic();
-  int frames = 0;
-  while (device.Monotonic() < t0 + kSecond) {
-    console.MoveCursor(1, 1);
-    console.PrintNumber(frames++);
-    console.PollKey();
+// A changing screen is presented once a frame, whether a pass polls the keys alone or the mouse
+// and then the keys (the window system's event loop): about 30 passes a second either way.
+TEST(ConsolePacing, ChangingScreenPollsAtTheFrameRate) {
+  for (const bool pollMouse : {false, true}) {
+    SCOPED_TRACE(pollMouse ? "mouse and key polls" : "key polls");
+    testing::ConsoleStack<> s;
+    const Nanos t0 = s.device.Monotonic();
+    int passes = 0;
+    while (s.device.Monotonic() < t0 + kSecond) {
+      s.console.MoveCursor(1, 1);
+      s.console.PrintNumber(passes++);
+      if (pollMouse) s.console.PollMouse();
+      s.console.PollKey();
+    }
+    EXPECT_GE(passes, 29);
+    EXPECT_LE(passes, 32);
   }
-  EXPECT_GE(frames, 29);
-  EXPECT_LE(frames, 32);
 }
 
 TEST_F(ConsoleTest, PendingKeyIsTakenWithoutWaiting) {
@@ -361,19 +368,6 @@ TEST_F(ConsoleTest, PendingKeyIsTakenWithoutWaiting) {
   const Nanos t0 = device.Monotonic();
   EXPECT_EQ(console.PollKey(), "z");
   EXPECT_EQ(device.Monotonic(), t0);
-}
-
-TEST_F(ConsoleTest, EventLoopPassOfMouseAndKeyPollsCostsOneFrame) {
-  const Nanos t0 = device.Monotonic();
-  int passes = 0;
-  while (device.Monotonic() < t0 + kSecond) {
-    console.MoveCursor(1, 1);
-    console.PrintNumber(passes++);
-    console.PollMouse();
-    console.PollKey();
-  }
-  EXPECT_GE(passes, 29);
-  EXPECT_LE(passes, 32);
 }
 
 TEST_F(ConsoleTest, HeldButtonPollLoopDoesNotSpin) {
