@@ -11,7 +11,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "quiz/bank/store.h"
 #include "support/bank_files.h"
@@ -73,29 +72,13 @@ inline void Exec(sqlite3* db, const std::string& sql) {
   }
 }
 
-// Creates the database path from schema and inserts rows, for files the bank writer would
-// never make (other layouts, other columns); banks as the tool makes them come from
-// WriteBankFile (bound values, each row as wide as
-// the table named in insert).
-inline void MakeDatabase(const std::string& path, const std::string& schema,
-                         const std::vector<std::vector<std::string>>& rows = {},
-                         const std::string& insert = "INSERT INTO AnatDat VALUES (?,?,?,?,?,?,?)") {
+// Creates the database path from the SQL of schema (tables, rows and all), for files the bank
+// writer would never make (other layouts, other columns); banks as the tool makes them come
+// from WriteBankFile.
+inline void MakeDatabase(const std::string& path, const std::string& schema) {
   sqlite3* db = nullptr;
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot create db");
   Exec(db, "BEGIN;" + schema);
-  if (!rows.empty()) {
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, insert.c_str(), -1, &stmt, nullptr);
-    for (const auto& row : rows) {
-      for (std::size_t k = 0; k < row.size(); ++k) {
-        sqlite3_bind_text(stmt, static_cast<int>(k + 1), row[k].data(),
-                          static_cast<int>(row[k].size()), SQLITE_TRANSIENT);
-      }
-      if (sqlite3_step(stmt) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-      sqlite3_reset(stmt);
-    }
-    sqlite3_finalize(stmt);
-  }
   Exec(db, "COMMIT");
   sqlite3_close(db);
 }
