@@ -6,15 +6,16 @@ namespace myolex {
 void Quiz::ChooseArea() {
   const Palette& p = profile_.palette;
   for (;;) {
-    const int choice =
-        windows_.ShowAlert(4,
-                           "Please Choose One of The Following Actions|"
-                           "|"
-                           "Press Tab Key to Toggle Choice|"
-                           "|"
-                           "Space Bar or Enter Key to Execute Choice",
-                           9, 2, 15, 79, p.brightWhite, p.blue, "Lower Extremity O&I",
-                           "Upper Extremity O&I", "Random Questions", "");
+    const int choice = windows_.ShowAlert(
+        "Please Choose One of The Following Actions|"
+        "|"
+        "Press Tab Key to Toggle Choice|"
+        "|"
+        "Space Bar or Enter Key to Execute Choice",
+        {.top = 9, .left = 2, .bottom = 15, .right = 79},
+        {.fore = p.brightWhite,
+         .back = p.blue,
+         .captions = {"Lower Extremity O&I", "Upper Extremity O&I", "Random Questions"}});
     switch (choice) {
       case 1:
         range_ = TestRange(1, 79);

@@ -38,13 +38,7 @@ void Quiz::StartUp() {
   DetectMachine();
   MakeTodayText();
   ShowBanner();
-  const Palette& p = profile_.palette;
-  DrawBox({.top = 10, .left = 18, .bottom = 16, .right = 58}, BoxStyle::Double, p.brightWhite,
-          p.blue);
-  console_.SetColours(p.flashWhite);
-  PrintAt(12, 24, "Checking Database Integrity...");
-  console_.SetColours(p.brightWhite);
-  console_.Present();  // the box shows while the table is opened and checked
+  ShowWaitBox(24, "Checking Database Integrity...");  // while the table is opened and checked
   store_.Open(databasePath_, "AnatDat");
 }
 
@@ -86,19 +80,25 @@ void Quiz::MainMenuScreen() {
 }
 
 void Quiz::TestStart() {
+  // The box shows before the screen is cleared for the first question.
+  ShowWaitBox(27, "Loading Questions..");
+  EmptyMissedMemory();
+  // The range may have changed: forget which numbers were found missing.
+  range_.ForgetMissing();
+  const Palette& p = profile_.palette;
+  console_.SetColours(p.brightWhite, p.black);
+  console_.ClearScreen();
+  store_.MoveFirst();
+}
+
+void Quiz::ShowWaitBox(int col, std::string_view text) {
   const Palette& p = profile_.palette;
   DrawBox({.top = 10, .left = 18, .bottom = 16, .right = 58}, BoxStyle::Double, p.brightWhite,
           p.blue);
   console_.SetColours(p.flashWhite);
-  PrintAt(12, 27, "Loading Questions..");
+  PrintAt(12, col, text);
   console_.SetColours(p.brightWhite);
-  console_.Present();  // the box shows before the screen is cleared for the first question
-  EmptyMissedMemory();
-  // The range may have changed: forget which numbers were found missing.
-  range_.ForgetMissing();
-  console_.SetColours(p.brightWhite, p.black);
-  console_.ClearScreen();
-  store_.MoveFirst();
+  console_.Present();
 }
 
 void Quiz::EmptyMissedMemory() {

@@ -19,6 +19,19 @@ const std::array<std::string_view, 10> ConsolationTexts = {
     "Keep Trying. You WILL do better.", "Sorry! Keep Trying Though.",
     "No, That's Not Right Either.",     "Sorry, That Answer is Incorrect."};
 
+namespace {
+
+// The verdict and score windows: bright white on brown inside a frame of bright white on back.
+WindowOptions ScoreWindow(const Palette& p, int back) {
+  return {.colours = {.textFore = p.brightWhite,
+                      .textBack = p.brown,
+                      .frameFore = p.brightWhite,
+                      .frameBack = back,
+                      .highlightFore = p.brightWhite}};
+}
+
+}  // namespace
+
 void Quiz::CheckMissed() {
   if (auto earlier = score_.RepeatOf(turn_.record.number)) turn_.earlierAnswer = *earlier;
 }
@@ -51,13 +64,12 @@ void Quiz::Judge(char digit) {
             turn_.correctText.substr(0, end == std::string::npos ? 0 : end + 1));
   }
   if (right) {
-    windows_.OpenWindow(1, 7, 45, 7, 68, p.brightWhite, p.brown, p.brightWhite, p.brown,
-                        p.brightWhite, 0, 0, 0, 0, 2, "");
+    windows_.OpenWindow(1, {.top = 7, .left = 45, .bottom = 7, .right = 68},
+                        ScoreWindow(p, p.brown));
     PrintAt(7, 47, turn_.verdict);
     console_.SetColours(p.brightWhite, p.black);
   } else {
-    windows_.OpenWindow(1, 7, 41, 7, 73, p.brightWhite, p.brown, p.brightWhite, p.red,
-                        p.brightWhite, 0, 0, 0, 0, 2, "");
+    windows_.OpenWindow(1, {.top = 7, .left = 41, .bottom = 7, .right = 73}, ScoreWindow(p, p.red));
     PrintAt(7, 42, turn_.verdict);
   }
   score_.Judged(right);
@@ -66,8 +78,7 @@ void Quiz::Judge(char digit) {
 
 void Quiz::ScoreStep(char answered) {
   const Palette& p = profile_.palette;
-  windows_.OpenWindow(2, 3, 40, 3, 73, p.brightWhite, p.brown, p.brightWhite, p.blue, p.brightWhite,
-                      0, 0, 0, 0, 2, "");
+  windows_.OpenWindow(2, {.top = 3, .left = 40, .bottom = 3, .right = 73}, ScoreWindow(p, p.blue));
   if (score_.Asked() > 0) {
     const std::int64_t percentage = 100 * score_.Correct() / score_.Asked();
     PrintAt(3, 42,

@@ -9,8 +9,12 @@ void Quiz::DrawMainMenu() {
   const Palette& p = profile_.palette;
   console_.SetColours(p.brightWhite, p.black);
   console_.ClearScreen();
-  windows_.OpenWindow(1, 3, 2, 24, 78, p.yellow, p.blue, p.white, p.blue, p.brightWhite, 0, 0, 0, 0,
-                      2, "");
+  windows_.OpenWindow(1, {.top = 3, .left = 2, .bottom = 24, .right = 78},
+                      {.colours = {.textFore = p.yellow,
+                                   .textBack = p.blue,
+                                   .frameFore = p.white,
+                                   .frameBack = p.blue,
+                                   .highlightFore = p.brightWhite}});
   windows_.DrawSeparator(2);
   console_.SetColours(p.yellow);
   PrintAt(
@@ -19,8 +23,12 @@ void Quiz::DrawMainMenu() {
   console_.SetColours(p.white, p.blue);
   PrintAt(10, 3, "Choose Read the Program Instructions from menu below for more information. ");
 
-  windows_.OpenWindow(2, 13, 20, 17, 65, p.brightWhite, p.white, p.brightWhite, p.white,
-                      p.brightWhite, 0, 0, 0, 0, 2, "");
+  windows_.OpenWindow(2, {.top = 13, .left = 20, .bottom = 17, .right = 65},
+                      {.colours = {.textFore = p.brightWhite,
+                                   .textBack = p.white,
+                                   .frameFore = p.brightWhite,
+                                   .frameBack = p.white,
+                                   .highlightFore = p.brightWhite}});
   console_.MoveCursor(13, 22, 0);
   console_.SetColours(p.brightWhite);
   console_.PrintText("(C)");

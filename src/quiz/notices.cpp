@@ -7,7 +7,8 @@ namespace myolex {
 
 int Quiz::ShowNotice(const std::string& text) {
   const Palette& p = profile_.palette;
-  return windows_.ShowAlert(4, text, 9, 14, 15, 65, p.brightWhite, p.blue, "", "", "", "");
+  return windows_.ShowAlert(text, {.top = 9, .left = 14, .bottom = 15, .right = 65},
+                            {.fore = p.brightWhite, .back = p.blue});
 }
 
 LoopExit Quiz::EmptyAreaNotice() {

@@ -130,6 +130,9 @@ class Quiz {
   void ShowTurn();
   // Reads keys at the answer prompt until S, Esc or a digit 1-5; judges a digit.
   TurnEnd AskAnswer();
+  // The box of a wait in the middle of the screen: text flashing on row 12 from col, bright
+  // white on blue; presented at once, as the work after it shows nothing.
+  void ShowWaitBox(int col, std::string_view text);
   // The notice that the chosen area holds no question; how the user left it.
   LoopExit EmptyAreaNotice();
   // An alert of text in the notice box (rows 9-15, columns 14-65), bright white on blue and

@@ -37,17 +37,9 @@ enum class BoxStyle { Blank = 0, Single = 1, Double = 2 };
 
 // The eleven colour slots every quiz screen names instead of colour numbers.
 struct Palette {
-  int black = 0;
-  int blue = 0;
-  int red = 0;
-  int brown = 0;
-  int white = 0;
-  int lightGreen = 0;
-  int lightCyan = 0;
-  int lightMagenta = 0;
-  int yellow = 0;
-  int brightWhite = 0;
-  int flashWhite = 0;
+  int black = 0, blue = 0, red = 0, brown = 0, white = 0;
+  int lightGreen = 0, lightCyan = 0, lightMagenta = 0, yellow = 0, brightWhite = 0;
+  int flashWhite = 0;  // bright white, blinking
 
   // The slot values for a colour display and for a monochrome one.
   static constexpr Palette Colour() { return {0, 1, 4, 6, 7, 10, 11, 13, 14, 15, 31}; }

@@ -18,45 +18,50 @@ std::string Times(const std::string& s, int n) {
   return out;
 }
 
-TEST(Judge, RightAnswerShowsPraiseOnBrownAndTheScoreOnBlue) {
-  QuizRig rig({MakeQuestion(1, 3)});
-  rig.StartTest(1, 1);
-  rig.Keys({"3"});
-  EXPECT_TRUE(rig.LoopUntilScriptEnds());
-  const std::string verdict = rig.quiz.Turn().verdict;
-  EXPECT_TRUE(IsOneOf(verdict, PraiseTexts)) << verdict;
-  EXPECT_EQ(rig.Text(2, 39, 74), "╔" + Times("═", 34) + "╗");
-  EXPECT_EQ(rig.Text(3, 39, 74), "║  SCORE:  100% OF  1 QUESTIONS.   ║");
-  EXPECT_EQ(rig.Text(4, 39, 74), "╚" + Times("═", 34) + "╝");
-  EXPECT_EQ(rig.Text(6, 44, 69), "╔" + Times("═", 24) + "╗");
-  EXPECT_EQ(rig.Text(7, 44, 69), "║  " + verdict + std::string(22 - verdict.size(), ' ') + "║");
-  EXPECT_EQ(rig.Text(8, 44, 69), "╚" + Times("═", 24) + "╝");
-  for (int col = 39; col <= 74; ++col) EXPECT_EQ(rig.Attr(3, col), 0x1F) << col;
-  for (int col = 44; col <= 69; ++col) EXPECT_EQ(rig.Attr(7, col), 0x6F) << col;
-  // The correct answer again, with its mark; the prompt after the score.
-  EXPECT_EQ(rig.Text(13, 1, 17), "*  Answer 3 of 1 ");
-  EXPECT_EQ(rig.Rows(23, 24),
-            "         You may Exit the Program at any time by pressing the ESC key.\n"
-            "                     Press Space Bar to Continue With Program.\n");
-  EXPECT_EQ(rig.quiz.Score().Correct(), 1);
-  EXPECT_TRUE(rig.quiz.Score().LastAnswerCorrect());
-  EXPECT_EQ(rig.windows.StackDepth(), 2) << "both windows stay until the next key";
-}
-
-TEST(Judge, WrongAnswerShowsConsolationOnRedAndRemembersTheDigit) {
-  QuizRig rig({MakeQuestion(1, 3)});
-  rig.StartTest(1, 1);
-  rig.Keys({"4"});
-  EXPECT_TRUE(rig.LoopUntilScriptEnds());
-  const std::string verdict = rig.quiz.Turn().verdict;
-  EXPECT_TRUE(IsOneOf(verdict, ConsolationTexts)) << verdict;
-  EXPECT_EQ(rig.Text(3, 39, 74), "║  SCORE:  0% OF  1 QUESTIONS.     ║");
-  EXPECT_EQ(rig.Text(6, 40, 74), "╔" + Times("═", 33) + "╗");
-  EXPECT_EQ(rig.Text(7, 40, 74), "║ " + verdict + std::string(32 - verdict.size(), ' ') + "║");
-  for (int col = 40; col <= 74; ++col) EXPECT_EQ(rig.Attr(7, col), 0x4F) << col;
-  EXPECT_EQ(rig.Text(13, 1, 17), "*  Answer 3 of 1 ");
-  EXPECT_FALSE(rig.quiz.Score().LastAnswerCorrect());
-  EXPECT_EQ(rig.quiz.Score().Correct(), 0);
+TEST(Judge, RightAndWrongAnswersShowTheirVerdictAndTheScoreOnBlue) {
+  struct Case {
+    const char* digit;
+    const std::array<std::string_view, 10>* texts;
+    int left, right;     // the verdict window's columns, frame included
+    std::string indent;  // the frame and blanks before the verdict
+    int verdictAttr;     // praise on brown, consolation on red
+    const char* score;   // row 3 of the score window
+    std::int64_t correct;
+  };
+  const Case cases[] = {
+      {"3", &PraiseTexts, 44, 69, "║  ", 0x6F, "║  SCORE:  100% OF  1 QUESTIONS.   ║", 1},
+      {"4", &ConsolationTexts, 40, 74, "║ ", 0x4F, "║  SCORE:  0% OF  1 QUESTIONS.     ║", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.digit);
+    QuizRig rig({MakeQuestion(1, 3)});
+    rig.StartTest(1, 1);
+    rig.Keys({c.digit});
+    EXPECT_TRUE(rig.LoopUntilScriptEnds());
+    const std::string verdict = rig.quiz.Turn().verdict;
+    EXPECT_TRUE(IsOneOf(verdict, *c.texts)) << verdict;
+    EXPECT_EQ(rig.Text(2, 39, 74), "╔" + Times("═", 34) + "╗");
+    EXPECT_EQ(rig.Text(3, 39, 74), c.score);
+    EXPECT_EQ(rig.Text(4, 39, 74), "╚" + Times("═", 34) + "╝");
+    const int inner = c.right - c.left - 1;
+    const int padding = inner - static_cast<int>(c.indent.size() - 3 + verdict.size());
+    EXPECT_EQ(rig.Text(6, c.left, c.right), "╔" + Times("═", inner) + "╗");
+    EXPECT_EQ(rig.Text(7, c.left, c.right),
+              c.indent + verdict + std::string(static_cast<std::size_t>(padding), ' ') + "║");
+    EXPECT_EQ(rig.Text(8, c.left, c.right), "╚" + Times("═", inner) + "╝");
+    for (int col = 39; col <= 74; ++col) EXPECT_EQ(rig.Attr(3, col), 0x1F) << col;
+    for (int col = c.left; col <= c.right; ++col) {
+      EXPECT_EQ(rig.Attr(7, col), c.verdictAttr) << col;
+    }
+    // The correct answer again, with its mark; the prompt after the score.
+    EXPECT_EQ(rig.Text(13, 1, 17), "*  Answer 3 of 1 ");
+    EXPECT_EQ(rig.Rows(23, 24),
+              "         You may Exit the Program at any time by pressing the ESC key.\n"
+              "                     Press Space Bar to Continue With Program.\n");
+    EXPECT_EQ(rig.quiz.Score().Correct(), c.correct);
+    EXPECT_EQ(rig.quiz.Score().LastAnswerCorrect(), c.correct == 1);
+    EXPECT_EQ(rig.windows.StackDepth(), 2) << "both windows stay until the next key";
+  }
 }
 
 TEST(Judge, WrongAnswerIsRememberedWithItsDigitOnceTheScoreIsRead) {
