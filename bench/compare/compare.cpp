@@ -55,12 +55,12 @@ struct Contender {
 std::vector<Contender> Contenders() {
   Options mine;
   mine.program = MYOLEX_BENCH_YESNO;
-  mine.copy_bank = false;
+  mine.copyBank = false;
   auto other = [](const char* path) {
     Options o;
     o.program = path;
     o.args = {"--yesno", kText, "9", "60"};
-    o.copy_bank = false;
+    o.copyBank = false;
     return o;
   };
   return {{"myolex", mine},

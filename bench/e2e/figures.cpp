@@ -13,59 +13,18 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/idle_figures.h"
 
 namespace {
 
 using namespace myolex::e2e;
-using Clock = std::chrono::steady_clock;
-
-// Reads the program's output for a while.
-void PumpFor(Terminal& t, std::chrono::nanoseconds span) {
-  auto end = Clock::now() + span;
-  for (auto now = Clock::now(); now < end; now = Clock::now()) {
-    t.Pump(std::chrono::duration_cast<Millis>(end - now) + Millis{1});
-  }
-}
-
-struct Idle {
-  double seconds = 0;
-  double cpuPercent = 0;       // from /proc/<pid>/schedstat (nanoseconds)
-  double cpuPercentTicks = 0;  // from /proc/<pid>/stat utime + stime (clock ticks)
-  double bytesPerSecond = 0;
-};
-
-// Measures a running program over span, after settling for a second.
-Idle MeasureIdle(Terminal& t, double seconds) {
-  PumpFor(t, std::chrono::seconds(1));
-  long long ns0 = t.CpuNanos();
-  long ticks0 = t.CpuTicks();
-  std::size_t bytes0 = t.BytesWritten();
-  auto w0 = Clock::now();
-  PumpFor(t, std::chrono::duration_cast<std::chrono::nanoseconds>(
-                 std::chrono::duration<double>(seconds)));
-  long long ns1 = t.CpuNanos();
-  long ticks1 = t.CpuTicks();
-  std::size_t bytes1 = t.BytesWritten();
-  double wall = std::chrono::duration<double>(Clock::now() - w0).count();
-  Idle r;
-  r.seconds = wall;
-  r.cpuPercent = 100.0 * static_cast<double>(ns1 - ns0) / (wall * 1e9);
-  r.cpuPercentTicks = 100.0 * static_cast<double>(ticks1 - ticks0) /
-                      static_cast<double>(sysconf(_SC_CLK_TCK)) / wall;
-  r.bytesPerSecond = static_cast<double>(bytes1 - bytes0) / wall;
-  return r;
-}
-
-bool Check(const ::testing::AssertionResult& r) {
-  if (!r) std::fprintf(stderr, "%s\n", r.message());
-  return static_cast<bool>(r);
-}
+using namespace myolex::bench;
 
 Options Program(const char* path, std::vector<std::string> args = {}) {
   Options o;
   o.program = path;
   o.args = std::move(args);
-  o.copy_bank = false;
+  o.copyBank = false;
   return o;
 }
 

@@ -33,7 +33,7 @@ TEST(BrokenBank, EachBrokenFileEndsTheProgramWithItsOneLineError) {
     if (std::filesystem::exists(file)) dir->CopyIn(file);
     Options o;
     o.cwd = dir->path();
-    o.stderr_to = Stream::kPipe;
+    o.stderrTo = Stream::kPipe;
     runs.push_back(std::make_unique<Terminal>(o));
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);

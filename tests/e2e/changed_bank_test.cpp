@@ -4,12 +4,10 @@
 #include <iterator>
 #include <string>
 
-#include "e2e/harness.h"
+#include "support/e2e.h"
 
 namespace myolex::e2e {
 namespace {
-
-constexpr const char* kMenuPrompt = "Choose one of the Above Selections Please";
 
 std::string Bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -23,16 +21,16 @@ TEST(ChangedBankEndToEnd, AFileRewrittenDuringATestNeitherEndsTheRunNorStaysUnse
   dir.CopyIn(fixtures / "one_per_area" / "Anatomy.dat");
   Options o;
   o.cwd = dir.path();
-  o.copy_bank = false;
-  o.stderr_to = Stream::kPipe;
+  o.copyBank = false;
+  o.stderrTo = Stream::kPipe;
   Terminal t(o);
-  ASSERT_TRUE(t.WaitForText(kMenuPrompt, Millis{20000})) << t.Dump();
+  ASSERT_TRUE(WaitForMainMenu(t)) << t.Dump();
   EXPECT_TRUE(t.WaitForText("There are Currently 3 Questions in the DataBase"));
   t.Type("c");
-  ASSERT_TRUE(t.WaitForText("Please Choose One of The Following Actions")) << t.Dump();
+  ASSERT_TRUE(t.WaitForText(kAreaDialog)) << t.Dump();
   t.Type(kTab);
   t.Type(kEnter);
-  ASSERT_TRUE(t.WaitForTextAt(23, 25, "Which is the Correct Answer ?")) << t.Dump();
+  ASSERT_TRUE(t.WaitForTextAt(23, 25, kAnswerPrompt)) << t.Dump();
   ASSERT_TRUE(t.WaitForTextAt(1, 1, "Question Number: #80")) << t.Dump();
 
   // Overwritten in place and left half-written: the test goes on with what it read.
@@ -42,7 +40,7 @@ TEST(ChangedBankEndToEnd, AFileRewrittenDuringATestNeitherEndsTheRunNorStaysUnse
   t.Type(" ");
   ASSERT_TRUE(t.WaitForNoText("SCORE:")) << t.Dump();
   ASSERT_TRUE(t.WaitForTextAt(1, 1, "Question Number: #80")) << t.Dump();
-  ASSERT_TRUE(t.WaitForTextAt(23, 25, "Which is the Correct Answer ?")) << t.Dump();
+  ASSERT_TRUE(t.WaitForTextAt(23, 25, kAnswerPrompt)) << t.Dump();
 
   // Still half-written at the main menu: the questions held stay.
   t.Type(kEsc);
@@ -52,16 +50,16 @@ TEST(ChangedBankEndToEnd, AFileRewrittenDuringATestNeitherEndsTheRunNorStaysUnse
   // Written whole: the next main menu counts the new bank and its questions are asked.
   dir.Write("Anatomy.dat", sample);
   t.Type("c");
-  ASSERT_TRUE(t.WaitForText("Please Choose One of The Following Actions")) << t.Dump();
+  ASSERT_TRUE(t.WaitForText(kAreaDialog)) << t.Dump();
   t.Type(kEnter);
   ASSERT_TRUE(t.WaitForTextAt(1, 1, "Question Number: #1")) << t.Dump();
-  ASSERT_TRUE(t.WaitForTextAt(23, 25, "Which is the Correct Answer ?")) << t.Dump();
+  ASSERT_TRUE(t.WaitForTextAt(23, 25, kAnswerPrompt)) << t.Dump();
   t.Type(kEsc);
   ASSERT_TRUE(t.WaitForText("There are Currently 304 Questions in the DataBase")) << t.Dump();
   t.Type("c");
-  ASSERT_TRUE(t.WaitForText("Please Choose One of The Following Actions")) << t.Dump();
+  ASSERT_TRUE(t.WaitForText(kAreaDialog)) << t.Dump();
   t.Type(kEnter);
-  ASSERT_TRUE(t.WaitForTextAt(23, 25, "Which is the Correct Answer ?")) << t.Dump();
+  ASSERT_TRUE(t.WaitForTextAt(23, 25, kAnswerPrompt)) << t.Dump();
   // The old bank's one question of the area was #1; the new one has 79 there (S draws again).
   const std::string oldOne = "Question Number: #1    ";
   for (int skips = 0; skips < 8 && t.Row(1).substr(0, oldOne.size()) == oldOne; ++skips) {
@@ -73,7 +71,7 @@ TEST(ChangedBankEndToEnd, AFileRewrittenDuringATestNeitherEndsTheRunNorStaysUnse
   t.Type(kEsc);
   ASSERT_TRUE(t.WaitForText(kMenuPrompt)) << t.Dump();
   t.Type(kEsc);
-  ASSERT_TRUE(t.WaitForText("Press Space Bar To Continue....")) << t.Dump();
+  ASSERT_TRUE(t.WaitForText(kEndPrompt)) << t.Dump();
   t.Type(" ");
   EXPECT_EQ(t.WaitForExit(), ExitStatus::Code(0));
   EXPECT_EQ(t.Stderr(), "");

@@ -7,14 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/harness.h"
+#include "support/e2e.h"
 
 namespace myolex::e2e {
 namespace {
 
-constexpr const char* kMenuPrompt = "Choose one of the Above Selections Please";
-constexpr const char* kAnswerPrompt = "Which is the Correct Answer ?";
-constexpr const char* kRepeat = "This is a Repeat of a Previously Asked Question.";
 constexpr int kStudents = 50;
 constexpr int kQuestions = 3;
 // Fifty start-up banners at once on a small machine: generous waits.
@@ -30,17 +27,17 @@ using Clock = std::chrono::steady_clock;
   if (auto r = t.WaitForText(kMenuPrompt, kWait); !r) return r;
   startMillis = std::chrono::duration_cast<Millis>(Clock::now() - started).count();
   t.Type("c");
-  if (auto r = t.WaitForText("Please Choose One of The Following Actions", kWait); !r) return r;
+  if (auto r = t.WaitForText(kAreaDialog, kWait); !r) return r;
   for (int k = 0; k < area; ++k) t.Type(kTab);
   t.Type(kEnter);
   for (int q = 0; q < kQuestions; ++q) {
     auto asked = t.WaitUntil(
-        [&] { return t.Find(kRepeat) || t.Row(23).find(kAnswerPrompt) != std::string::npos; },
+        [&] { return t.Find(kRepeatNotice) || t.Row(23).find(kAnswerPrompt) != std::string::npos; },
         "a question or the repeat notice", kWait);
     if (!asked) return asked;
-    if (t.Find(kRepeat)) {
+    if (t.Find(kRepeatNotice)) {
       t.Type(kEnter);
-      if (auto r = t.WaitForNoText(kRepeat, kWait); !r) return r;
+      if (auto r = t.WaitForNoText(kRepeatNotice, kWait); !r) return r;
       if (auto r = t.WaitForTextAt(23, 25, kAnswerPrompt, kWait); !r) return r;
     }
     t.Type(std::string(1, static_cast<char>('1' + (seed + q) % 5)));
@@ -51,7 +48,7 @@ using Clock = std::chrono::steady_clock;
     }
   }
   t.Type(kEsc);
-  if (auto r = t.WaitForTextAt(25, 24, "Press Space Bar To Continue....", kWait); !r) return r;
+  if (auto r = t.WaitForTextAt(25, 24, kEndPrompt, kWait); !r) return r;
   t.Type(" ");
   const auto status = t.WaitForExit(kWait);
   if (status != ExitStatus::Code(0)) {
@@ -72,7 +69,7 @@ TEST(Classroom, FiftyProgramsAtOnceOnOneBankFile) {
   room.CopyIn(BankPath());
   Options o;
   o.cwd = room.path();
-  o.stderr_to = Stream::kPipe;
+  o.stderrTo = Stream::kPipe;
 
   // Every program is started before any is driven, so none inherits another's terminal.
   std::vector<std::unique_ptr<Terminal>> students;

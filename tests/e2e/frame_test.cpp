@@ -3,26 +3,18 @@
 #include <chrono>
 #include <string>
 
-#include "e2e/harness.h"
+#include "support/e2e.h"
 
 namespace myolex::e2e {
 namespace {
 
-constexpr const char* kMenuPrompt = "Choose one of the Above Selections Please";
 constexpr const char* kCaption = "S O F T W A R E";
 constexpr const char* kVersion = "Version 1.0  -  Human Anatomy Multiple-Choice Review";
-constexpr const char* kPressSpace = "Press Space Bar To Continue....";
-constexpr Millis kStartTimeout{20000};
 
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Terminal colour index of a PC colour (bits 0 and 2 swapped).
-int Pc(int colour) {
-  return (colour & 0b1010) | ((colour & 1) << 2) | ((colour & 4) >> 2);
 }
 
 TEST(FrameEndToEnd, StartUpShowsTheMakersScreenThenTheTitleThenTheMainMenu) {
@@ -34,8 +26,8 @@ TEST(FrameEndToEnd, StartUpShowsTheMakersScreenThenTheTitleThenTheMainMenu) {
   EXPECT_EQ(t.Cell(18, 78).text, " ") << "the trail of E is wiped";
   EXPECT_EQ(t.Cell(4, 1).text, "╔");
   EXPECT_EQ(t.Cell(23, 80).text, "╝");
-  EXPECT_EQ(t.Cell(18, 40).bg, Pc(1));
-  EXPECT_EQ(t.Cell(2, 40).bg, Pc(6));
+  EXPECT_EQ(t.Cell(18, 40).bg, TerminalColour(1));
+  EXPECT_EQ(t.Cell(2, 40).bg, TerminalColour(6));
   EXPECT_TRUE(t.Find("The Tarnwick MedStudy Line")) << t.Dump();
   EXPECT_FALSE(t.Find(kVersion));
 
@@ -44,7 +36,7 @@ TEST(FrameEndToEnd, StartUpShowsTheMakersScreenThenTheTitleThenTheMainMenu) {
   const double title = SecondsSince(start);
   EXPECT_EQ(t.Cell(1, 3).text, "█");
   EXPECT_FALSE(t.Find(kCaption));
-  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout)) << t.Dump();
+  ASSERT_TRUE(WaitForMainMenu(t)) << t.Dump();
   const double menu = SecondsSince(start);
   EXPECT_GE(title, 2.5);
   EXPECT_GE(menu - title, 2.0);
@@ -54,10 +46,10 @@ TEST(FrameEndToEnd, StartUpShowsTheMakersScreenThenTheTitleThenTheMainMenu) {
 
 TEST(FrameEndToEnd, EndScreenRunsItsClockAndEndsOnSpaceWithTheTerminalRestored) {
   Terminal t;
-  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout)) << t.Dump();
+  ASSERT_TRUE(WaitForMainMenu(t)) << t.Dump();
   t.Type("e");
   const Clock::time_point pressed = Clock::now();
-  ASSERT_TRUE(t.WaitForText(kPressSpace)) << t.Dump();
+  ASSERT_TRUE(t.WaitForText(kEndPrompt)) << t.Dump();
   EXPECT_GE(SecondsSince(pressed), 2.8) << "the three-second pause";
   ASSERT_TRUE(t.WaitForTextAt(11, 25, "Current time is: ")) << t.Dump();
   EXPECT_TRUE(t.Find("Todays date is: "));
@@ -77,11 +69,11 @@ TEST(FrameEndToEnd, EndScreenRunsItsClockAndEndsOnSpaceWithTheTerminalRestored) 
 
 TEST(FrameEndToEnd, AKeyDuringThePauseEndsIt) {
   Terminal t;
-  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout)) << t.Dump();
+  ASSERT_TRUE(WaitForMainMenu(t)) << t.Dump();
   t.Type("e");
   const Clock::time_point pressed = Clock::now();
   t.Type("x");
-  ASSERT_TRUE(t.WaitForText(kPressSpace)) << t.Dump();
+  ASSERT_TRUE(t.WaitForText(kEndPrompt)) << t.Dump();
   EXPECT_LT(SecondsSince(pressed), 2.0) << "well before the three seconds are up";
   t.Type(" ");
   EXPECT_EQ(t.WaitForExit(), ExitStatus::Code(0));

@@ -155,7 +155,7 @@ Terminal::Terminal(Options options) : rows_(options.rows), cols_(options.cols) {
     ownDir_.emplace();
     cwd_ = ownDir_->path();
     std::error_code ec;
-    if (options.copy_bank && std::filesystem::exists(BankPath(), ec)) ownDir_->CopyIn(BankPath());
+    if (options.copyBank && std::filesystem::exists(BankPath(), ec)) ownDir_->CopyIn(BankPath());
   } else {
     cwd_ = options.cwd;
   }
@@ -194,11 +194,11 @@ Terminal::Terminal(Options options) : rows_(options.rows), cols_(options.cols) {
   int outPipe[2] = {-1, -1};
   int errPipe[2] = {-1, -1};
   int inPipe[2] = {-1, -1};
-  if (options.stdout_to == Stream::kPipe && ::pipe2(outPipe, O_CLOEXEC) != 0)
+  if (options.stdoutTo == Stream::kPipe && ::pipe2(outPipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe");
-  if (options.stderr_to == Stream::kPipe && ::pipe2(errPipe, O_CLOEXEC) != 0)
+  if (options.stderrTo == Stream::kPipe && ::pipe2(errPipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe");
-  if (options.stdin_to == Stream::kPipe && ::pipe2(inPipe, O_CLOEXEC) != 0)
+  if (options.stdinTo == Stream::kPipe && ::pipe2(inPipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe");
 
   winsize ws{};
@@ -225,9 +225,9 @@ Terminal::Terminal(Options options) : rows_(options.rows), cols_(options.cols) {
     };
     rlimit noCore{0, 0};  // a test that sends SIGQUIT leaves no core file behind
     ::setrlimit(RLIMIT_CORE, &noCore);
-    redirect(options.stdin_to, 0, inPipe[0]);
-    redirect(options.stdout_to, 1, outPipe[1]);
-    redirect(options.stderr_to, 2, errPipe[1]);
+    redirect(options.stdinTo, 0, inPipe[0]);
+    redirect(options.stdoutTo, 1, outPipe[1]);
+    redirect(options.stderrTo, 2, errPipe[1]);
     if (::chdir(dir.c_str()) != 0) {
       std::perror("e2e harness: chdir");
       ::_exit(127);
@@ -337,8 +337,8 @@ void Terminal::TrackModes(const char* data, std::size_t n) {
               if (!item.empty()) SetMode(std::atoi(item.c_str()), c == 'h');
             }
           } else if (escParams_ == "!" && c == 'p') {
-            modes_.cursor_visible = true;
-            modes_.cursor_keys_app = false;
+            modes_.cursorVisible = true;
+            modes_.cursorKeysApp = false;
           }
           escState_ = 0;
         } else if (c == 0x1b) {
@@ -354,27 +354,27 @@ void Terminal::TrackModes(const char* data, std::size_t n) {
 void Terminal::SetMode(int mode, bool on) {
   switch (mode) {
     case 1:
-      modes_.cursor_keys_app = on;
+      modes_.cursorKeysApp = on;
       break;
     case 25:
-      modes_.cursor_visible = on;
+      modes_.cursorVisible = on;
       break;
     case 47:
     case 1047:
     case 1049:
-      modes_.alt_screen = on;
+      modes_.altScreen = on;
       break;
     case 1000:
-      modes_.mouse_click = on;
+      modes_.mouseClick = on;
       break;
     case 1002:
-      modes_.mouse_drag = on;
+      modes_.mouseDrag = on;
       break;
     case 1003:
-      modes_.mouse_motion = on;
+      modes_.mouseMotion = on;
       break;
     case 1006:
-      modes_.mouse_sgr = on;
+      modes_.mouseSgr = on;
       break;
     default:
       break;
@@ -657,8 +657,8 @@ std::string Terminal::Dump() const {
   }
   os << rule;
   auto [cr, cc] = CursorPosition();
-  os << "cursor (" << cr << ", " << cc << ") " << (modes_.cursor_visible ? "shown" : "hidden")
-     << ", alternate screen " << (modes_.alt_screen ? "on" : "off") << ", mouse reporting "
+  os << "cursor (" << cr << ", " << cc << ") " << (modes_.cursorVisible ? "shown" : "hidden")
+     << ", alternate screen " << (modes_.altScreen ? "on" : "off") << ", mouse reporting "
      << (modes_.MouseReporting() ? "on" : "off") << ", " << output_.size() << " bytes written\n";
   std::size_t tail = std::min<std::size_t>(output_.size(), 160);
   os << "last output: " << Escaped(std::string_view(output_).substr(output_.size() - tail)) << "\n";
@@ -677,11 +677,11 @@ void Terminal::SetLineSettings(const termios& line) {
 
 ::testing::AssertionResult Terminal::TerminalRestored() const {
   std::vector<std::string> wrong;
-  if (modes_.alt_screen) wrong.push_back("still in the alternate screen");
-  if (!modes_.cursor_visible) wrong.push_back("cursor still hidden");
-  if (modes_.mouse_click) wrong.push_back("mouse reporting 1000 still on");
-  if (modes_.mouse_drag) wrong.push_back("mouse reporting 1002 still on");
-  if (modes_.mouse_motion) wrong.push_back("mouse reporting 1003 still on");
+  if (modes_.altScreen) wrong.push_back("still in the alternate screen");
+  if (!modes_.cursorVisible) wrong.push_back("cursor still hidden");
+  if (modes_.mouseClick) wrong.push_back("mouse reporting 1000 still on");
+  if (modes_.mouseDrag) wrong.push_back("mouse reporting 1002 still on");
+  if (modes_.mouseMotion) wrong.push_back("mouse reporting 1003 still on");
   termios t = LineSettings();
   if ((t.c_lflag & ICANON) == 0) wrong.push_back("line not back in canonical mode");
   if ((t.c_lflag & ECHO) == 0) wrong.push_back("echo still off");
@@ -723,7 +723,7 @@ std::string Terminal::KeyBytes(Key key, int mods) const {
     if (mods) return csi + "1;" + m + x;
     return (ss3 ? std::string("\x1bO") : csi) + x;
   };
-  bool app = modes_.cursor_keys_app;
+  bool app = modes_.cursorKeysApp;
   switch (key) {
     case Key::kUp:
       return letter('A', app);
@@ -778,7 +778,7 @@ void Terminal::Press(Key key, int mods) {
 }
 
 std::string Terminal::MouseBytes(int code, int row, int col, bool release) const {
-  if (modes_.mouse_sgr) {
+  if (modes_.mouseSgr) {
     return "\x1b[<" + std::to_string(code) + ";" + std::to_string(col) + ";" + std::to_string(row) +
            (release ? "m" : "M");
   }
@@ -806,7 +806,7 @@ bool Terminal::MouseRelease(int row, int col, Button button) {
 }
 
 bool Terminal::MouseMove(int row, int col, std::optional<Button> held) {
-  bool reported = held ? (modes_.mouse_drag || modes_.mouse_motion) : modes_.mouse_motion;
+  bool reported = held ? (modes_.mouseDrag || modes_.mouseMotion) : modes_.mouseMotion;
   if (!reported) return false;
   Type(MouseBytes(32 + (held ? static_cast<int>(*held) : 3), row, col, false));
   return true;

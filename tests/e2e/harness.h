@@ -86,12 +86,12 @@ struct Options {
   // LANG=C.UTF-8, TERM and the sanitizer options of the test's own environment.
   std::vector<std::string> env;
   // Working directory; empty: a fresh temporary directory owned by the Terminal, holding a
-  // copy of the question bank when copy_bank is set.
+  // copy of the question bank when copyBank is set.
   std::filesystem::path cwd;
-  bool copy_bank = true;
-  Stream stdin_to = Stream::kTerminal;
-  Stream stdout_to = Stream::kTerminal;
-  Stream stderr_to = Stream::kTerminal;
+  bool copyBank = true;
+  Stream stdinTo = Stream::kTerminal;
+  Stream stdoutTo = Stream::kTerminal;
+  Stream stderrTo = Stream::kTerminal;
 };
 
 // The 8-colour TERM for colour tests (its terminfo has 8 colours and 64 pairs).
@@ -111,14 +111,14 @@ std::ostream& operator<<(std::ostream& os, const ExitStatus& s);
 
 // The terminal modes the program has switched, read from its output (DEC private modes).
 struct TerminalModes {
-  bool alt_screen = false;       // 1049, 1047 or 47
-  bool cursor_visible = true;    // 25
-  bool cursor_keys_app = false;  // 1 (arrow keys send ESC O x)
-  bool mouse_click = false;      // 1000
-  bool mouse_drag = false;       // 1002
-  bool mouse_motion = false;     // 1003
-  bool mouse_sgr = false;        // 1006
-  bool MouseReporting() const { return mouse_click || mouse_drag || mouse_motion; }
+  bool altScreen = false;      // 1049, 1047 or 47
+  bool cursorVisible = true;   // 25
+  bool cursorKeysApp = false;  // 1 (arrow keys send ESC O x)
+  bool mouseClick = false;     // 1000
+  bool mouseDrag = false;      // 1002
+  bool mouseMotion = false;    // 1003
+  bool mouseSgr = false;       // 1006
+  bool MouseReporting() const { return mouseClick || mouseDrag || mouseMotion; }
 };
 
 // One cell of the emulated screen. Colours are palette indexes (0-15 for the PC colours in

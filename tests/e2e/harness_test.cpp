@@ -16,7 +16,7 @@ Options Shell(const std::string& script) {
   Options o;
   o.program = "/bin/sh";
   o.args = {"-c", script};
-  o.copy_bank = false;
+  o.copyBank = false;
   return o;
 }
 
@@ -52,10 +52,10 @@ TEST(Harness, TracksModesAcrossSplitWritesAndReportsWhatIsNotRestored) {
   // The mode sequence is cut in two writes, so the tracker must carry its state across reads.
   Terminal t(Shell(R"(printf '\033[?1049h\033[?25l\033[?10'; sleep 0.2; printf '00;1006h'; )"
                    R"(stty raw -echo; sleep 5)"));
-  ASSERT_TRUE(t.WaitUntil([&] { return t.Modes().mouse_sgr; }, "mouse modes"));
-  EXPECT_TRUE(t.Modes().alt_screen);
-  EXPECT_FALSE(t.Modes().cursor_visible);
-  EXPECT_TRUE(t.Modes().mouse_click);
+  ASSERT_TRUE(t.WaitUntil([&] { return t.Modes().mouseSgr; }, "mouse modes"));
+  EXPECT_TRUE(t.Modes().altScreen);
+  EXPECT_FALSE(t.Modes().cursorVisible);
+  EXPECT_TRUE(t.Modes().mouseClick);
   ASSERT_TRUE(t.WaitUntil([&] { return (t.LineSettings().c_lflag & ICANON) == 0; }, "raw line"));
   auto restored = t.TerminalRestored();
   ASSERT_FALSE(restored);
@@ -141,9 +141,9 @@ TEST(Harness, PipedStreamsAndWorkingDirectory) {
   dir.Write("fixture.txt", "from the fixture\n");
   Options o = Shell("cat fixture.txt; echo oops >&2; [ -t 0 ] || exit 4");
   o.cwd = dir.path();
-  o.stdin_to = Stream::kNull;
-  o.stdout_to = Stream::kPipe;
-  o.stderr_to = Stream::kPipe;
+  o.stdinTo = Stream::kNull;
+  o.stdoutTo = Stream::kPipe;
+  o.stderrTo = Stream::kPipe;
   Terminal t(o);
   EXPECT_EQ(t.WaitForExit(), ExitStatus::Code(4));
   EXPECT_EQ(t.Stdout(), "from the fixture\n");

@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "e2e/harness.h"
+#include "support/e2e.h"
 
 namespace myolex::e2e {
 namespace {
-
-constexpr Millis kStartTimeout{20000};
 
 // The hand-made bank: question #1, every text full of controls; AN2 is marked.
 const std::string kQuest = std::string(
@@ -129,12 +127,11 @@ TEST(HostileData, ControlCharactersOfTheBankReachTheScreenAsGlyphsOnly) {
   for (std::size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     Terminal& t = *runs[i];
-    ASSERT_TRUE(t.WaitForText("Choose one of the Above Selections Please", kStartTimeout))
-        << t.Dump();
+    ASSERT_TRUE(WaitForMainMenu(t)) << t.Dump();
     t.Type("c");
-    ASSERT_TRUE(t.WaitForText("Please Choose One of The Following Actions")) << t.Dump();
+    ASSERT_TRUE(t.WaitForText(kAreaDialog)) << t.Dump();
     t.Type("\r");
-    ASSERT_TRUE(t.WaitForTextAt(23, 25, "Which is the Correct Answer ?")) << t.Dump();
+    ASSERT_TRUE(t.WaitForTextAt(23, 25, kAnswerPrompt)) << t.Dump();
     ASSERT_TRUE(t.WaitForQuiet());
 
     if (cases[i].utf8) {
@@ -151,14 +148,14 @@ TEST(HostileData, ControlCharactersOfTheBankReachTheScreenAsGlyphsOnly) {
       EXPECT_TRUE(t.Find("]0;pwned").has_value()) << t.Dump();
       EXPECT_TRUE(t.Find("[?25l hidden").has_value()) << t.Dump();
     }
-    EXPECT_TRUE(t.Modes().alt_screen) << "the data left the alternate screen";
+    EXPECT_TRUE(t.Modes().altScreen) << "the data left the alternate screen";
     EXPECT_EQ(ForeignControl(t.Output(), cases[i].utf8), "");
 
     // The marked answer shown again with its "*", then the way out.
     t.Type("2");
     ASSERT_TRUE(t.WaitForText("SCORE:  100% OF  1 QUESTIONS.")) << t.Dump();
     t.Type("\x1b");
-    ASSERT_TRUE(t.WaitForText("Press Space Bar To Continue....")) << t.Dump();
+    ASSERT_TRUE(t.WaitForText(kEndPrompt)) << t.Dump();
     t.Type(" ");
     EXPECT_EQ(t.WaitForExit(), ExitStatus::Code(0));
     EXPECT_TRUE(t.TerminalRestored());
@@ -170,7 +167,7 @@ TEST(HostileData, AControlCharacterInTheTableLayoutIsNamedAsItsCode) {
   WriteHostileBank(dir.path() / "Anatomy.dat", ", \"NOTE\x1b]0;x\x07\xc2\x9b\"");
   Options o;
   o.cwd = dir.path();
-  o.stderr_to = Stream::kPipe;
+  o.stderrTo = Stream::kPipe;
   Terminal t(o);
   EXPECT_EQ(t.WaitForExit(kStartTimeout), ExitStatus::Code(1)) << t.Dump();
   EXPECT_EQ(t.Stderr(),

@@ -3,23 +3,10 @@
 // arrives with its first held motion, and keys typed while a button is held.
 #include <string>
 
-#include "e2e/harness.h"
+#include "support/e2e.h"
 
 namespace myolex::e2e {
 namespace {
-
-constexpr const char* kMenuPrompt = "Choose one of the Above Selections Please";
-constexpr const char* kAreaDialog = "Please Choose One of The Following Actions";
-constexpr const char* kAnswerPrompt = "Which is the Correct Answer ?";
-constexpr Millis kStartTimeout{20000};
-
-// The program on the bank with one question per area (#1, #80, #155), so every draw is known.
-Options OnePerArea() {
-  Options o;
-  o.cwd = std::filesystem::path(MYOLEX_FIXTURE_ROOT) / "one_per_area";
-  o.copy_bank = false;
-  return o;
-}
 
 // Sequences that stand for no key the quiz knows: each must go whole.
 const char* const kForeignSequences[] = {
@@ -38,8 +25,8 @@ const char* const kForeignSequences[] = {
 };
 
 TEST(InputEndToEnd, ForeignSequencesNeitherAnswerNorChoose) {
-  Terminal t(OnePerArea());
-  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout)) << t.Dump();
+  Terminal t(OnFixture("one_per_area"));
+  ASSERT_TRUE(WaitForMainMenu(t)) << t.Dump();
   for (const char* seq : kForeignSequences) t.Type(seq);
   t.WaitForQuiet(Millis{400});
   EXPECT_FALSE(t.Find(kAreaDialog).has_value()) << t.Dump();
@@ -58,8 +45,8 @@ TEST(InputEndToEnd, ForeignSequencesNeitherAnswerNorChoose) {
 }
 
 TEST(InputEndToEnd, AClickWhileTheScoreWaitsDoesNotCloseTheRepeatNotice) {
-  Terminal t(OnePerArea());
-  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout)) << t.Dump();
+  Terminal t(OnFixture("one_per_area"));
+  ASSERT_TRUE(WaitForMainMenu(t)) << t.Dump();
   t.Type("c");
   ASSERT_TRUE(t.WaitForText(kAreaDialog)) << t.Dump();
   t.Type("\t\r");
@@ -70,16 +57,16 @@ TEST(InputEndToEnd, AClickWhileTheScoreWaitsDoesNotCloseTheRepeatNotice) {
   ASSERT_TRUE(t.Click(15, 39));  // where the notice's "OK" will be
   t.WaitForQuiet();
   t.Type(" ");
-  ASSERT_TRUE(t.WaitForText("This is a Repeat of a Previously Asked Question.")) << t.Dump();
+  ASSERT_TRUE(t.WaitForText(kRepeatNotice)) << t.Dump();
   t.WaitForQuiet(Millis{500});
-  EXPECT_TRUE(t.Find("This is a Repeat of a Previously Asked Question.").has_value()) << t.Dump();
+  EXPECT_TRUE(t.Find(kRepeatNotice).has_value()) << t.Dump();
   t.Type("\r");
   EXPECT_TRUE(t.WaitForNoText("This is a Repeat")) << t.Dump();
 }
 
 TEST(InputEndToEnd, AClickOnTheInstructionsDoesNotChooseAnArea) {
-  Terminal t(OnePerArea());
-  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout)) << t.Dump();
+  Terminal t(OnFixture("one_per_area"));
+  ASSERT_TRUE(WaitForMainMenu(t)) << t.Dump();
   t.Type("r");
   ASSERT_TRUE(t.WaitForText("(C)ontinue Instructions")) << t.Dump();
   t.Type("c");
@@ -95,8 +82,8 @@ TEST(InputEndToEnd, AClickOnTheInstructionsDoesNotChooseAnArea) {
 }
 
 TEST(InputEndToEnd, APressSentWithItsFirstHeldMotionIsNotLost) {
-  Terminal t(OnePerArea());
-  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout)) << t.Dump();
+  Terminal t(OnFixture("one_per_area"));
+  ASSERT_TRUE(WaitForMainMenu(t)) << t.Dump();
   t.Type("c");
   ASSERT_TRUE(t.WaitForText(kAreaDialog)) << t.Dump();
   t.WaitForQuiet();
@@ -113,8 +100,8 @@ TEST(InputEndToEnd, APressSentWithItsFirstHeldMotionIsNotLost) {
 }
 
 TEST(InputEndToEnd, KeysTypedWhileAButtonIsHeldAreNotReplayed) {
-  Terminal t(OnePerArea());
-  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout)) << t.Dump();
+  Terminal t(OnFixture("one_per_area"));
+  ASSERT_TRUE(WaitForMainMenu(t)) << t.Dump();
   t.Type("c");
   ASSERT_TRUE(t.WaitForText(kAreaDialog)) << t.Dump();
   t.WaitForQuiet();

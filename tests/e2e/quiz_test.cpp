@@ -2,55 +2,38 @@
 // answered right and wrong, the score, the repeat notice, and the way out.
 #include <string>
 
-#include "e2e/harness.h"
+#include "support/e2e.h"
 
 namespace myolex::e2e {
 namespace {
 
-constexpr const char* kMenuPrompt = "Choose one of the Above Selections Please";
-constexpr Millis kStartTimeout{20000};
-
-// The program on the bank with one question per area (#1, #80, #155), so every draw is known.
-Options OnePerArea(std::vector<std::string> env = {}) {
-  Options o;
-  o.cwd = std::filesystem::path(MYOLEX_FIXTURE_ROOT) / "one_per_area";
-  o.copy_bank = false;
-  o.env = std::move(env);
-  return o;
-}
-
-// Terminal colour index of a PC colour (bits 0 and 2 swapped).
-int Pc(int colour) {
-  return (colour & 0b1010) | ((colour & 1) << 2) | ((colour & 4) >> 2);
-}
-
 TEST(QuizEndToEnd, AWholeTestByKeysAndMouse) {
-  Terminal t(OnePerArea());
-  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout)) << t.Dump();
+  Terminal t(OnFixture("one_per_area"));
+  ASSERT_TRUE(WaitForMainMenu(t)) << t.Dump();
   EXPECT_TRUE(t.WaitForText("There are Currently 3 Questions in the DataBase"));
 
   // The area dialog: Tab to the second button, Enter.
   t.Type("c");
-  ASSERT_TRUE(t.WaitForText("Please Choose One of The Following Actions")) << t.Dump();
+  ASSERT_TRUE(t.WaitForText(kAreaDialog)) << t.Dump();
   t.Type(kTab);
   t.Type(kEnter);
   ASSERT_TRUE(t.WaitForTextAt(1, 1, "Question Number: #80")) << t.Dump();
-  ASSERT_TRUE(t.WaitForTextAt(23, 25, "Which is the Correct Answer ?"));
+  ASSERT_TRUE(t.WaitForTextAt(23, 25, kAnswerPrompt));
 
   // Right (answer 4): praise on brown, score on blue, the answer again with its mark.
   t.Type("4");
   ASSERT_TRUE(t.WaitForTextAt(3, 42, "SCORE:  100% OF  1 QUESTIONS.")) << t.Dump();
   EXPECT_TRUE(t.WaitForTextAt(16, 1, "*Infraglenoid tubercle of the scapula"));
-  EXPECT_EQ(t.Cell(7, 50).bg, Pc(6));
-  EXPECT_EQ(t.Cell(3, 50).bg, Pc(1));
+  EXPECT_EQ(t.Cell(7, 50).bg, TerminalColour(6));
+  EXPECT_EQ(t.Cell(3, 50).bg, TerminalColour(1));
 
   // Next question (the same one), answered wrong: consolation on red.
   t.Type(" ");
   ASSERT_TRUE(t.WaitForNoText("SCORE:")) << t.Dump();
-  ASSERT_TRUE(t.WaitForTextAt(23, 25, "Which is the Correct Answer ?"));
+  ASSERT_TRUE(t.WaitForTextAt(23, 25, kAnswerPrompt));
   t.Type("1");
   ASSERT_TRUE(t.WaitForTextAt(3, 42, "SCORE:  50% OF  2 QUESTIONS.")) << t.Dump();
-  EXPECT_EQ(t.Cell(7, 50).bg, Pc(4));
+  EXPECT_EQ(t.Cell(7, 50).bg, TerminalColour(4));
 
   // Drawn again after a wrong answer: the repeat notice with the earlier digit.
   t.Type(" ");
@@ -72,7 +55,7 @@ TEST(QuizEndToEnd, AWholeTestByKeysAndMouse) {
   t.Type("3");
   ASSERT_TRUE(t.WaitForTextAt(3, 42, "SCORE:  50% OF  4 QUESTIONS.")) << t.Dump();
   t.Type(kEsc);
-  ASSERT_TRUE(t.WaitForText("Press Space Bar To Continue....")) << t.Dump();
+  ASSERT_TRUE(t.WaitForText(kEndPrompt)) << t.Dump();
   t.Type(" ");
   EXPECT_EQ(t.WaitForExit(), ExitStatus::Code(0));
 }
@@ -94,13 +77,13 @@ std::string Picture(const Terminal& t) {
 
 TEST(QuizEndToEnd, TheRepeatNoticeClosesBackToTheQuestionCellForCell) {
   // Monochrome: the question's texts take no random colours, so each draw looks the same.
-  Terminal t(OnePerArea({"NO_COLOR=1"}));
-  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout)) << t.Dump();
+  Terminal t(OnFixture("one_per_area", {"NO_COLOR=1"}));
+  ASSERT_TRUE(WaitForMainMenu(t)) << t.Dump();
   t.Type("c");
-  ASSERT_TRUE(t.WaitForText("Please Choose One of The Following Actions")) << t.Dump();
+  ASSERT_TRUE(t.WaitForText(kAreaDialog)) << t.Dump();
   t.Type(kTab);
   t.Type(kEnter);
-  ASSERT_TRUE(t.WaitForTextAt(23, 25, "Which is the Correct Answer ?")) << t.Dump();
+  ASSERT_TRUE(t.WaitForTextAt(23, 25, kAnswerPrompt)) << t.Dump();
   t.WaitForQuiet();
   const std::string question = Picture(t);
 
@@ -108,11 +91,11 @@ TEST(QuizEndToEnd, TheRepeatNoticeClosesBackToTheQuestionCellForCell) {
   t.Type("1");
   ASSERT_TRUE(t.WaitForText("SCORE:")) << t.Dump();
   t.Type(" ");
-  ASSERT_TRUE(t.WaitForText("This is a Repeat of a Previously Asked Question.")) << t.Dump();
+  ASSERT_TRUE(t.WaitForText(kRepeatNotice)) << t.Dump();
   t.Type(kTab);
   t.Type(kEnter);
   ASSERT_TRUE(t.WaitForNoText("This is a Repeat")) << t.Dump();
-  ASSERT_TRUE(t.WaitForTextAt(23, 25, "Which is the Correct Answer ?"));
+  ASSERT_TRUE(t.WaitForTextAt(23, 25, kAnswerPrompt));
   t.WaitForQuiet();
   EXPECT_EQ(Picture(t), question);
 
@@ -126,14 +109,14 @@ TEST(QuizEndToEnd, TheRepeatNoticeClosesBackToTheQuestionCellForCell) {
   ASSERT_TRUE(t.MousePress(ok->first, ok->second + 2));
   ASSERT_TRUE(t.MouseRelease(ok->first, ok->second + 2));
   ASSERT_TRUE(t.WaitForNoText("This is a Repeat")) << t.Dump();
-  ASSERT_TRUE(t.WaitForTextAt(23, 25, "Which is the Correct Answer ?"));
+  ASSERT_TRUE(t.WaitForTextAt(23, 25, kAnswerPrompt));
   t.WaitForQuiet();
   EXPECT_EQ(Picture(t), question);
 
   t.Type(kEsc);
   ASSERT_TRUE(t.WaitForText(kMenuPrompt)) << t.Dump();
   t.Type("e");
-  ASSERT_TRUE(t.WaitForText("Press Space Bar To Continue....")) << t.Dump();
+  ASSERT_TRUE(t.WaitForText(kEndPrompt)) << t.Dump();
   t.Type(" ");
   EXPECT_EQ(t.WaitForExit(), ExitStatus::Code(0));
 }

@@ -8,15 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "e2e/harness.h"
+#include "support/e2e.h"
 
 namespace myolex::e2e {
 namespace {
 
 // The main menu is the first screen that waits for the user; the banner before it takes a
 // few seconds of timed pauses.
-constexpr const char* kMenuPrompt = "Choose one of the Above Selections Please";
-constexpr Millis kStartTimeout{20000};
 
 std::string TooSmallNotice(int cols, int rows) {
   return "Myolex needs a terminal of at least 80 × 25; this one is " + std::to_string(cols) +
@@ -35,7 +33,7 @@ int Width(const std::string& text) {
 ::testing::AssertionResult WaitForTakeOver(Terminal& t) {
   auto drawn = t.WaitUntil(
       [&] {
-        if (!t.Modes().alt_screen) return false;
+        if (!t.Modes().altScreen) return false;
         for (int r = 1; r <= t.rows(); ++r) {
           if (t.Row(r).find_first_not_of(' ') != std::string::npos) return true;
         }
@@ -68,9 +66,9 @@ TEST(Startup, RefusesToRunWithoutATerminal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Options o;
-    o.stdin_to = c.in;
-    o.stdout_to = c.out;
-    o.stderr_to = Stream::kPipe;
+    o.stdinTo = c.in;
+    o.stdoutTo = c.out;
+    o.stderrTo = Stream::kPipe;
     Terminal t(o);
     EXPECT_EQ(t.WaitForExit(), ExitStatus::Code(2));
     EXPECT_EQ(t.Stderr(), "myolex: needs an interactive terminal\n");
@@ -117,7 +115,7 @@ TEST(Startup, TooSmallTerminalShowsACentredNoticeUntilItGrows) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     Terminal& t = *runs[i];
     SCOPED_TRACE(std::to_string(cases[i].cols) + " x " + std::to_string(cases[i].rows));
-    EXPECT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout));
+    EXPECT_TRUE(WaitForMainMenu(t));
     EXPECT_TRUE(t.WaitForNoText("Myolex needs a terminal"));
     EndFromMainMenu(t);
     EXPECT_EQ(t.WaitForExit(), ExitStatus::Code(0));
@@ -126,7 +124,7 @@ TEST(Startup, TooSmallTerminalShowsACentredNoticeUntilItGrows) {
 
 TEST(Startup, EveryResizeRepaintsTheWholeScreenCentred) {
   Terminal t;
-  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout));
+  ASSERT_TRUE(WaitForMainMenu(t));
   ASSERT_TRUE(t.WaitForQuiet());
   const std::string picture = t.Rows(1, 25);
 
@@ -193,9 +191,9 @@ TEST(Startup, ColoursOnSixteenAndEightColourTerminals) {
 
 TEST(Startup, NormalEndGivesTheTerminalBack) {
   Terminal t;
-  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout));
-  EXPECT_TRUE(t.Modes().alt_screen);
-  EXPECT_TRUE(t.Modes().mouse_drag) << "held-button motion is not reported";
+  ASSERT_TRUE(WaitForMainMenu(t));
+  EXPECT_TRUE(t.Modes().altScreen);
+  EXPECT_TRUE(t.Modes().mouseDrag) << "held-button motion is not reported";
   EndFromMainMenu(t);
   EXPECT_EQ(t.WaitForExit(), ExitStatus::Code(0));
   EXPECT_TRUE(t.TerminalRestored());
@@ -208,7 +206,7 @@ TEST(Startup, CtrlZGivesTheTerminalBackAndResumesWithAFullRepaint) {
   o.args = {"-c", "set -m; '" + MyolexPath().string() +
                       "'; echo suspended; read -r x; fg >/dev/null; echo \"ended $?\"; sleep 5"};
   Terminal t(o);
-  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout));
+  ASSERT_TRUE(WaitForMainMenu(t));
   ASSERT_TRUE(t.WaitForQuiet());
   const std::string picture = t.ScreenRows(1, 25) + t.AttributeRows(1, 25);
 
@@ -258,11 +256,11 @@ namespace {
 TEST(Startup, BothStatusBoxesReachTheTerminalBeforeTheWorkTheyAnnounce) {
   // Each box is overwritten before the program next waits: only a send of its own shows it.
   Terminal t;
-  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout));
+  ASSERT_TRUE(WaitForMainMenu(t));
   EXPECT_NE(t.Output().find("Checking Database Integrity..."), std::string::npos);
   EXPECT_EQ(t.Output().find("Loading Questions.."), std::string::npos);
   t.Type("c");
-  ASSERT_TRUE(t.WaitForText("Please Choose One of The Following Actions"));
+  ASSERT_TRUE(t.WaitForText(kAreaDialog));
   t.Type(kEnter);
   ASSERT_TRUE(t.WaitForTextAt(1, 1, "Question Number: #"));
   EXPECT_NE(t.Output().find("Loading Questions.."), std::string::npos);
@@ -278,7 +276,7 @@ char ProcessState(pid_t pid) {
 
 TEST(Startup, AStopBySignalThenAContinueBringsTheProgramsLineModesBack) {
   Terminal t;
-  ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout));
+  ASSERT_TRUE(WaitForMainMenu(t));
   ASSERT_TRUE(t.WaitForQuiet());
   t.SendSignal(SIGSTOP);
   ASSERT_TRUE(t.WaitUntil([&] { return ProcessState(t.pid()) == 'T'; }, "the program stopped"));
@@ -325,7 +323,7 @@ TEST(Startup, ShadowsOnAMonochromeTerminalAreDimOrPlainNeverBold) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
     Terminal& t = *runs[i];
-    ASSERT_TRUE(t.WaitForText(kMenuPrompt, kStartTimeout));
+    ASSERT_TRUE(WaitForMainMenu(t));
     ASSERT_TRUE(t.WaitForQuiet());
     std::string bold;
     for (int col = 21; col <= 68; ++col) {

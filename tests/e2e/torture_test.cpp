@@ -14,26 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/harness.h"
+#include "support/e2e.h"
 
 namespace myolex::e2e {
 namespace {
-
-constexpr const char* kMenuPrompt = "Choose one of the Above Selections Please";
-constexpr const char* kAreaDialog = "Please Choose One of The Following Actions";
-constexpr const char* kAnswerPrompt = "Which is the Correct Answer ?";
-constexpr const char* kEndPrompt = "Press Space Bar To Continue....";
-constexpr Millis kStartTimeout{20000};
-
-// The program on the bank with one question per area (#1, #80, #155), so every draw is known.
-Options OnePerArea(const std::string& term = "xterm-256color", std::vector<std::string> env = {}) {
-  Options o;
-  o.cwd = std::filesystem::path(MYOLEX_FIXTURE_ROOT) / "one_per_area";
-  o.copy_bank = false;
-  o.term = term;
-  o.env = std::move(env);
-  return o;
-}
 
 // The screens where the program waits for the user, in the order one test reaches them.
 enum class Screen { kDialog, kQuestion, kEndScreen };
@@ -56,7 +40,7 @@ const char* Name(Screen s) {
 ::testing::AssertionResult Advance(Terminal& t, Screen to) {
   switch (to) {
     case Screen::kDialog:
-      if (auto r = t.WaitForText(kMenuPrompt, kStartTimeout); !r) return r;
+      if (auto r = WaitForMainMenu(t); !r) return r;
       t.Type("c");
       return t.WaitForText(kAreaDialog);
     case Screen::kQuestion:
@@ -138,7 +122,7 @@ std::string TooSmallNotice(int cols, int rows) {
 }
 
 TEST(Torture, EveryScreenComesBackWholeAfterResizes) {
-  Terminal t(OnePerArea());
+  Terminal t(OnFixture("one_per_area"));
   for (Screen s : {Screen::kDialog, Screen::kQuestion, Screen::kEndScreen}) {
     SCOPED_TRACE(Name(s));
     ASSERT_TRUE(Advance(t, s));
@@ -189,7 +173,7 @@ TEST(Torture, SignalsAndHangUpOnEveryScreenEndTheProgramAndGiveTheTerminalBack) 
   // All start at once: the start-up banner takes seconds.
   std::vector<std::unique_ptr<Terminal>> runs;
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    runs.push_back(std::make_unique<Terminal>(OnePerArea()));
+    runs.push_back(std::make_unique<Terminal>(OnFixture("one_per_area")));
   }
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -248,7 +232,7 @@ long CurrentSystemCall(pid_t pid) {
 }
 
 TEST(Torture, ATerminalThatStopsReadingHoldsTheProgramUpOnlyUntilItReadsAgain) {
-  Terminal t(OnePerArea());
+  Terminal t(OnFixture("one_per_area"));
   ASSERT_TRUE(GoTo(t, Screen::kQuestion));
   ASSERT_TRUE(t.WaitForQuiet());
   const std::string before = Picture(t, {kPromptClock});
@@ -382,7 +366,8 @@ TEST(Torture, EveryScreenReadsTheSameOnOtherTerminalsAndWithoutUtf8) {
   };
   // All run at once, walked screen by screen side by side.
   std::vector<std::unique_ptr<Terminal>> runs;
-  for (const Case& c : cases) runs.push_back(std::make_unique<Terminal>(OnePerArea(c.term, c.env)));
+  for (const Case& c : cases)
+    runs.push_back(std::make_unique<Terminal>(OnFixture("one_per_area", c.env, c.term)));
   std::vector<std::string> reference;  // each screen on the first terminal
   for (const Step& step : EveryScreen()) {
     SCOPED_TRACE(step.name);

@@ -16,7 +16,7 @@ using e2e::Terminal;
 Options Echo(const std::string& term = "xterm-256color") {
   Options o;
   o.program = MYOLEX_TERMINAL_ECHO;
-  o.copy_bank = false;
+  o.copyBank = false;
   o.term = term;
   return o;
 }

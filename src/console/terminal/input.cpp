@@ -194,6 +194,8 @@ void KeyDecoder::Escape(unsigned char b, std::vector<DecodedInput>& out) {
 
 void KeyDecoder::Sequence(unsigned char b, std::vector<DecodedInput>& out) {
   if (b >= 0x30 && b <= 0x3F) {
+    // A sequence already doomed keeps no more of itself, however long it runs.
+    if (bad_) return;
     const bool first = length_ == 1;
     if (b >= '<' && first) {
       seq_.marker = static_cast<char>(b);

@@ -1,0 +1,25 @@
+#include "support/e2e.h"
+
+#include <filesystem>
+#include <utility>
+
+namespace myolex::e2e {
+
+::testing::AssertionResult WaitForMainMenu(Terminal& t, Millis timeout) {
+  return t.WaitForText(kMenuPrompt, timeout);
+}
+
+Options OnFixture(std::string_view name, std::vector<std::string> env, std::string term) {
+  Options o;
+  o.cwd = std::filesystem::path(MYOLEX_FIXTURE_ROOT) / name;
+  o.copyBank = false;
+  o.term = std::move(term);
+  o.env = std::move(env);
+  return o;
+}
+
+int TerminalColour(int pcColour) {
+  return (pcColour & 0b1010) | ((pcColour & 1) << 2) | ((pcColour & 4) >> 2);
+}
+
+}  // namespace myolex::e2e
