@@ -22,14 +22,6 @@ bool IsCancel(std::string_view caption) {
 
 }  // namespace
 
-int WindowSystem::ShowAlert(int style, std::string_view text, int top, int left, int bottom,
-                            int right, int fore, int back, std::string caption1,
-                            std::string caption2, std::string caption3, std::string caption4) {
-  return ShowAlert(
-      text, {top, left, bottom, right},
-      {fore, back, {caption1, caption2, caption3, caption4}, static_cast<LineAlign>(style)});
-}
-
 // Shows text ("|" separates lines) in a modal window with the given interior, and the buttons
 // of options.captions on its last interior row; returns the number of the button chosen, or 0
 // for Esc without a "CANCEL" caption or when the dialog cannot be shown. The screen under the

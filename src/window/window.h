@@ -115,10 +115,6 @@ class WindowSystem {
   // Opens window handle with the given interior (corners in either order) and makes it the
   // active window; nothing when the interior is not within rows 3-24, columns 2-79.
   void OpenWindow(int handle, CellRect interior, const WindowOptions& options = {});
-  // Old form, removed once the quiz uses WindowOptions.
-  void OpenWindow(int handle, int top, int left, int bottom, int right, int text_fore,
-                  int text_back, int window_fore, int window_back, int highlight_fore, int movable,
-                  int closable, int sizable, int modal, int frame, std::string_view title);
   void CloseWindow(int handle);  // 0 closes all
   void RaiseWindow(int handle);
   int FreeWindowHandle() const;
@@ -146,10 +142,6 @@ class WindowSystem {
 
   // The button number chosen (1-4), or 0 (Esc without a "CANCEL" caption, or not shown).
   int ShowAlert(std::string_view text, CellRect interior, const AlertOptions& options = {});
-  // Old form, removed once the quiz uses AlertOptions.
-  int ShowAlert(int style, std::string_view text, int top, int left, int bottom, int right,
-                int fore, int back, std::string caption1, std::string caption2,
-                std::string caption3, std::string caption4);
 
   const WindowRecord& Window(int handle) const { return windows_[handle]; }
   const ButtonRecord& Button(int index) const { return buttons_[index]; }

@@ -86,18 +86,6 @@ bool WindowSystem::FrameHas(int w, char c) const {
   return FrameStringFor(windows_[w].frameCode).find(c) != std::string::npos;
 }
 
-void WindowSystem::OpenWindow(int handle, int top, int left, int bottom, int right, int text_fore,
-                              int text_back, int window_fore, int window_back, int highlight_fore,
-                              int movable, int closable, int sizable, int modal, int frame,
-                              std::string_view title) {
-  OpenWindow(handle, {top, left, bottom, right},
-             {{text_fore, text_back, window_fore, window_back, highlight_fore},
-              static_cast<FrameLine>(frame),
-              {movable != 0, closable != 0, sizable != 0},
-              modal != 0,
-              title});
-}
-
 void WindowSystem::OpenWindow(int handle, CellRect interior, const WindowOptions& options) {
   if (!ValidHandle(handle)) return;
   if (interior.top > interior.bottom) std::swap(interior.top, interior.bottom);

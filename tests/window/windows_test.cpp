@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "text/cp437.h"
@@ -14,20 +15,38 @@ using WindowsTest = WindowTest;
 
 // A second, independent window system over the same starting screen, to build the screen
 // that a sequence of operations is expected to leave.
-struct Reference {
+struct Reference : WindowStack<> {
   explicit Reference(const TextBuffer& start) {
     mouse.InitInputLayer();
-    ws.InitWindows();
+    windows.InitWindows();
     console.Cells() = start;
   }
-  void OpenPlain(int handle, int top, int left, int bottom, int right) {
-    ws.OpenWindow(handle, {top, left, bottom, right}, {.colours = {15, 1, 14, 1, 15}});
-  }
-  HeadlessBackend backend;
-  Console console{backend};
-  Mouse mouse{console};
-  WindowSystem ws{console, mouse};
 };
+
+// One window operation: open a plain window and print a line in it, close or raise one.
+struct WindowStep {
+  enum Kind { Open, Close, Raise } kind;
+  int handle;
+  CellRect interior{};
+  const char* line = "";
+};
+
+void Perform(WindowSystem& ws, const std::vector<WindowStep>& steps) {
+  for (const WindowStep& step : steps) {
+    switch (step.kind) {
+      case WindowStep::Open:
+        ws.OpenWindow(step.handle, step.interior, {.colours = {15, 1, 14, 1, 15}});
+        ws.PrintInWindow(LineAlign::Centred, step.line);
+        break;
+      case WindowStep::Close:
+        ws.CloseWindow(step.handle);
+        break;
+      case WindowStep::Raise:
+        ws.RaiseWindow(step.handle);
+        break;
+    }
+  }
+}
 
 TEST_F(WindowsTest, OpenDrawsFrameInteriorAndShadow) {
   OpenPlain(1, 3, 3, 5, 10);
@@ -52,25 +71,51 @@ TEST_F(WindowsTest, OpenDrawsFrameInteriorAndShadow) {
   EXPECT_EQ(mouse.HideDepth(), 1);  // every hide was paired with a show
 }
 
-TEST_F(WindowsTest, ClosingTheLowerOfTwoOverlappingWindowsLaysTheUpperBackExactly) {
-  FillPattern();
-  const TextBuffer pattern = console.Cells();
-  OpenPlain(1, 5, 10, 12, 40);
-  ws.PrintInWindow(LineAlign::Centred, "lower");
-  OpenPlain(2, 8, 30, 16, 60);
-  ws.PrintInWindow(LineAlign::Centred, "upper");
-  ws.CloseWindow(1);
+// Closing or raising a window under others leaves every cell as if the windows still open had
+// been opened in their final order, and closing them all gives back the screen underneath.
+TEST_F(WindowsTest, ClosingOrRaisingAWindowUnderOthersRestoresEveryCell) {
+  using W = WindowStep;
+  struct Case {
+    const char* name;
+    std::vector<WindowStep> steps, sameAs;
+    std::vector<int> stack;  // bottom first
+  };
+  const Case cases[] = {
+      {"closing the lower of two overlapping windows",
+       {{W::Open, 1, {5, 10, 12, 40}, "lower"},
+        {W::Open, 2, {8, 30, 16, 60}, "upper"},
+        {W::Close, 1}},
+       {{W::Open, 2, {8, 30, 16, 60}, "upper"}},
+       {2}},
+      {"raising the bottom of three",
+       {{W::Open, 1, {4, 5, 12, 30}, "one"},
+        {W::Open, 2, {6, 20, 14, 50}, "two"},
+        {W::Open, 3, {9, 25, 20, 70}, "three"},
+        {W::Raise, 1}},
+       {{W::Open, 2, {6, 20, 14, 50}, "two"},
+        {W::Open, 3, {9, 25, 20, 70}, "three"},
+        {W::Open, 1, {4, 5, 12, 30}, "one"}},
+       {2, 3, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillPattern();
+    const TextBuffer pattern = console.Cells();
+    Perform(ws, c.steps);
+    Reference ref(pattern);
+    Perform(ref.windows, c.sameAs);
+    EXPECT_EQ(console.Cells(), ref.console.Cells());
+    EXPECT_EQ(ws.CurrentWindow(), c.stack.back());
+    ASSERT_EQ(ws.StackDepth(), static_cast<int>(c.stack.size()));
+    for (int i = 1; i <= ws.StackDepth(); ++i) EXPECT_EQ(ws.StackEntry(i), c.stack[i - 1]);
+    EXPECT_EQ(mouse.HideDepth(), 1);
 
-  Reference ref(pattern);
-  ref.OpenPlain(2, 8, 30, 16, 60);
-  ref.ws.PrintInWindow(LineAlign::Centred, "upper");
-  EXPECT_EQ(console.Cells(), ref.console.Cells());
-  EXPECT_EQ(ws.CurrentWindow(), 2);
-  EXPECT_EQ(ws.StackDepth(), 1);
-
-  ws.CloseWindow(2);
-  EXPECT_EQ(console.Cells(), pattern);
-  EXPECT_EQ(ws.CurrentWindow(), 0);
+    ws.CloseWindow(0);
+    EXPECT_EQ(console.Cells(), pattern);
+    EXPECT_EQ(ws.StackDepth(), 0);
+    EXPECT_EQ(ws.CurrentWindow(), 0);
+    EXPECT_EQ(ws.FreeWindowHandle(), 1);
+  }
 }
 
 TEST_F(WindowsTest, OpeningAWindowTakesTheShadowOfTheActiveOneAndClosingGivesItBack) {
@@ -88,37 +133,6 @@ TEST_F(WindowsTest, OpeningAWindowTakesTheShadowOfTheActiveOneAndClosingGivesItB
   }
   ws.CloseWindow(2);
   EXPECT_EQ(console.Cells(), one);
-}
-
-TEST_F(WindowsTest, RaisingTheBottomOfThreeRestoresEveryCellOfAll) {
-  FillPattern();
-  const TextBuffer pattern = console.Cells();
-  OpenPlain(1, 4, 5, 12, 30);
-  ws.PrintInWindow(LineAlign::Centred, "one");
-  OpenPlain(2, 6, 20, 14, 50);
-  ws.PrintInWindow(LineAlign::Centred, "two");
-  OpenPlain(3, 9, 25, 20, 70);
-  ws.PrintInWindow(LineAlign::Centred, "three");
-  ws.RaiseWindow(1);
-
-  Reference ref(pattern);
-  ref.OpenPlain(2, 6, 20, 14, 50);
-  ref.ws.PrintInWindow(LineAlign::Centred, "two");
-  ref.OpenPlain(3, 9, 25, 20, 70);
-  ref.ws.PrintInWindow(LineAlign::Centred, "three");
-  ref.OpenPlain(1, 4, 5, 12, 30);
-  ref.ws.PrintInWindow(LineAlign::Centred, "one");
-  EXPECT_EQ(console.Cells(), ref.console.Cells());
-  EXPECT_EQ(ws.CurrentWindow(), 1);
-  EXPECT_EQ(ws.StackEntry(1), 2);
-  EXPECT_EQ(ws.StackEntry(2), 3);
-  EXPECT_EQ(ws.StackEntry(3), 1);
-  EXPECT_EQ(mouse.HideDepth(), 1);
-
-  ws.CloseWindow(0);
-  EXPECT_EQ(console.Cells(), pattern);
-  EXPECT_EQ(ws.StackDepth(), 0);
-  EXPECT_EQ(ws.FreeWindowHandle(), 1);
 }
 
 TEST_F(WindowsTest, ShadowStripsAtTheScreenEdges) {
