@@ -9,6 +9,9 @@ set(MYOLEX_TESTS OFF CACHE BOOL "" FORCE)
 set(MYOLEX_E2E OFF CACHE BOOL "" FORCE)
 set(MYOLEX_BENCH OFF CACHE BOOL "" FORCE)
 set(MYOLEX_FUZZ OFF CACHE BOOL "" FORCE)
+# The program ends and reports faults by exceptions; Emscripten leaves catching off unless asked.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
 
 # The store uses only opening, prepared statements and error texts: the rest is left out, which
 # makes the module smaller. The bank tool writes with journal_mode=OFF, so WAL is not needed.
