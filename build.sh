@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 # What the program needs, and what the tests need on top of it.
 run_packages=(build-essential cmake pkg-config libncurses-dev libsqlite3-dev)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev mandoc man-db)
 
 # Installs the missing ones of the given packages (as root), or names the one line that would.
 need() {
