@@ -285,8 +285,8 @@ TEST(BankTool, ExitStatusesAndMessages) {
 
 TEST(BankTool, GnuOptionsStandardStreamsAndTheTemplate) {
   TempDir dir;
-  WriteFile(dir / "q.csv", kHeader + Row("#1") + Row("#80"));
-  WriteFile(dir / "bad.csv", kHeader + "#1,Q,a,b,c,d,e\n");
+  WriteFile(dir / "q.csv", kCsvHeader + Row("#1") + Row("#80"));
+  WriteFile(dir / "bad.csv", kCsvHeader + "#1,Q,a,b,c,d,e\n");
   struct Case {
     std::string args;  // shell words after the tool's name
     int status;
@@ -327,7 +327,7 @@ TEST(BankTool, GnuOptionsStandardStreamsAndTheTemplate) {
   }
   // The template is the header and one question of each area, which build takes as it is.
   const std::string sheet = ReadFile(dir / "t.csv");
-  EXPECT_EQ(sheet.rfind(kHeader, 0), 0u);
+  EXPECT_EQ(sheet.rfind(kCsvHeader, 0), 0u);
   EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '\n'), 4);
   EXPECT_EQ(RunTool(dir, "export t.dat").out, sheet);
 }
