@@ -2,6 +2,7 @@
 #include "quiz/bank/csv.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -12,6 +13,16 @@
 namespace myolex {
 
 namespace {
+
+// The bytes that end a run of a field's text.
+constexpr std::array<bool, 256> Stops(std::string_view bytes) {
+  std::array<bool, 256> stop{};
+  for (const char c : bytes) stop[static_cast<unsigned char>(c)] = true;
+  return stop;
+}
+constexpr auto kQuotedStops = Stops("\"\r\n");  // inside quotes
+constexpr auto kPlainStops = Stops(",\"\r\n");  // a field without quotes
+constexpr auto kRestStops = Stops(",\r\n");     // after a fault, to the field's end
 
 bool IsContinuation(unsigned char c) {
   return (c & 0xC0) == 0x80;
@@ -184,10 +195,6 @@ void CsvReader::Step() {
   ++at_;
 }
 
-void CsvReader::StepRun(std::size_t end) {
-  for (; at_ < end; ++at_) pos_.column += !IsContinuation(static_cast<unsigned char>(text_[at_]));
-}
-
 bool CsvReader::AtLineEnd() const {
   return at_ < text_.size() && (text_[at_] == '\r' || text_[at_] == '\n');
 }
@@ -196,18 +203,24 @@ void CsvReader::ReadField(CsvField& field, std::vector<BankFault>& faults) {
   field.where = pos_;
   field.rawBegin = at_;
   // The bytes up to the next of stops, taken in one piece.
-  auto takeRun = [&](const char* stops) {
-    std::size_t end = text_.find_first_of(stops, at_);
-    if (end == std::string_view::npos) end = text_.size();
+  auto takeRun = [&](const std::array<bool, 256>& stop) {
+    std::size_t end = at_;
+    int columns = 0;
+    for (; end < text_.size(); ++end) {
+      const auto c = static_cast<unsigned char>(text_[end]);
+      if (stop[c]) break;
+      columns += !IsContinuation(c);
+    }
     field.text.append(text_.data() + at_, end - at_);
-    StepRun(end);
+    at_ = end;
+    pos_.column += columns;
   };
   if (at_ < text_.size() && text_[at_] == '"') {
     field.quoted = true;
     Step();
     bool closed = false;
     while (at_ < text_.size()) {
-      takeRun("\"\r\n");
+      takeRun(kQuotedStops);
       if (at_ >= text_.size()) break;
       if (text_[at_] != '"') {  // a line break inside the field
         field.text += text_[at_];
@@ -228,14 +241,14 @@ void CsvReader::ReadField(CsvField& field, std::vector<BankFault>& faults) {
       faults.push_back({field.where, "the quoted field is not closed"});
     } else if (at_ < text_.size() && text_[at_] != ',' && !AtLineEnd()) {
       faults.push_back({pos_, "text after the closing quote of a field"});
-      takeRun(",\r\n");
+      takeRun(kRestStops);
     }
     return;
   }
-  takeRun(",\"\r\n");
+  takeRun(kPlainStops);
   if (at_ < text_.size() && text_[at_] == '"') {
     faults.push_back({pos_, "a quote inside a field that does not start with one"});
-    takeRun(",\r\n");
+    takeRun(kRestStops);
   }
 }
 
@@ -316,7 +329,13 @@ std::vector<RowFault> CheckRow(const StoredRow& row) {
     };
     int chars = 0;
     for (std::size_t i = 0; i < text.size();) {
-      const Utf8Step step = DecodeUtf8(text, i);
+      const auto lead = static_cast<unsigned char>(text[i]);
+      if (lead >= 0x20 && lead < 0x7F && chars != width) {  // printable ASCII, within the width
+        ++chars;
+        ++i;
+        continue;
+      }
+      const Utf8Step step = lead < 0x80 ? Utf8Step{char32_t{lead}, 1} : DecodeUtf8(text, i);
       if (!step.code) {
         report(kMalformed, i, [&] { return "malformed UTF-8 in " + Name(c); });
         i += step.length;
@@ -329,7 +348,7 @@ std::vector<RowFault> CheckRow(const StoredRow& row) {
         report('\n', i, [&] { return "a line break inside " + Name(c); });
       } else if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) {
         report(cp, i, [&] { return "control character " + CodePointText(cp) + " in " + Name(c); });
-      } else if (!UnicodeToCp437(cp)) {
+      } else if (cp >= 0x80 && !UnicodeToCp437(cp)) {
         report(cp, i, [&] {
           return "\"" + std::string(text.substr(i, len)) + "\" (" + CodePointText(cp) + ") in " +
                  Name(c) + " is not in code page 437";

@@ -70,7 +70,6 @@ class CsvReader {
 
  private:
   void Step();
-  void StepRun(std::size_t end);  // over bytes with no line end
   bool AtLineEnd() const;
   void ReadField(CsvField& field, std::vector<BankFault>& faults);
 
