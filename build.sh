@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and then runs the quiz (./build.sh run) or all the tests (./build.sh test).
+# Sets up, builds and then runs the quiz (./build.sh run) or all the tests (./build.sh test), or builds the
+# Debian package (./build.sh package: build-deb/myolex_VERSION_ARCH.deb).
 # Each command installs the Debian packages it needs and configures the build for itself every time,
 # so that running one never leaves the build folder set up wrongly for the other.
 set -euo pipefail
@@ -7,7 +8,8 @@ cd "$(dirname "$0")"
 
 # What the program needs, and what the tests need on top of it.
 run_packages=(build-essential cmake pkg-config libncurses-dev libsqlite3-dev)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev)
+package_packages=(dpkg-dev file)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev python3)
 
 # Installs the missing ones of the given packages (as root), or names the one line that would.
 need() {
@@ -41,8 +43,19 @@ case "${1:-run}" in
     # A build that holds no test is a failure, not a pass.
     ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
     ;;
+  package)
+    need "${run_packages[@]}" "${package_packages[@]}"
+    # Installed under /usr with Debian's compiler and linker flags (hardening), the C++ run-time shared.
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+      LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+      cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DMYOLEX_PACKAGE=ON \
+      -DMYOLEX_TESTS=OFF -DMYOLEX_BENCH=OFF >/dev/null
+    cmake --build build-deb -j "$jobs"
+    (cd build-deb && cpack -G DEB)
+    ;;
   *)
-    echo "usage: ./build.sh [run|test]" >&2
+    echo "usage: ./build.sh [run|test|package]" >&2
     exit 2
     ;;
 esac
