@@ -3,16 +3,8 @@
 
 #include "helpers.h"
 
-namespace myolex {
+namespace myolex::testing {
 namespace {
-
-using testing::ReadFile;
-using testing::RunTool;
-using testing::TempDir;
-using testing::WriteBankFile;
-using testing::WriteFile;
-
-const std::string kHeader = "QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\n";
 
 // A good row numbered qnum.
 std::string Row(const std::string& qnum) {
@@ -31,25 +23,25 @@ TEST(BankTool, BuildReportsEveryFaultWithLineAndColumn) {
   e151 = e150 + "\xC3\xA9";
   const Case cases[] = {
       {"wrong column count",
-       kHeader + "#1,Q,*a,b,c,d\n#2,Q,*a,b,c,d,e,f\n",
+       kCsvHeader + "#1,Q,*a,b,c,d\n#2,Q,*a,b,c,d,e,f\n",
        {"2:1: 6 fields, expected 7", "3:1: 8 fields, expected 7"}},
       {"field wider than its column",
-       kHeader + "#1," + q256 + ",*a,b,c,d,e\n#2,Q,*" + e150.substr(2) + ",b,c,d," + e151 + "\n",
+       kCsvHeader + "#1," + q256 + ",*a,b,c,d,e\n#2,Q,*" + e150.substr(2) + ",b,c,d," + e151 + "\n",
        {"2:259: QUEST is wider than its column of 255 characters",
         "3:313: AN5 is wider than its column of 150 characters"}},
       {"characters code page 437 lacks",
-       kHeader + "#1,Q \xE2\x82\xAC,*a,b,c \xE2\x80\x9Cquoted\xE2\x80\x9D,d,e\n",
+       kCsvHeader + "#1,Q \xE2\x82\xAC,*a,b,c \xE2\x80\x9Cquoted\xE2\x80\x9D,d,e\n",
        {"2:6: \"\xE2\x82\xAC\" (U+20AC) in QUEST is not in code page 437",
         "2:15: \"\xE2\x80\x9C\" (U+201C) in AN3 is not in code page 437",
         "2:22: \"\xE2\x80\x9D\" (U+201D) in AN3 is not in code page 437"}},
       {"control characters and line breaks",
-       kHeader + "#1,Q\x07,*a,b\x7F,c,d,e\xC2\x85\n#2,\"two\nlines\",*a,b,c,d,e\n" +
+       kCsvHeader + "#1,Q\x07,*a,b\x7F,c,d,e\xC2\x85\n#2,\"two\nlines\",*a,b,c,d,e\n" +
            "#3,Q,a,b,c,d,e\n",
        {"2:5: control character U+0007 in QUEST", "2:11: control character U+007F in AN2",
         "2:18: control character U+0085 in AN5", "3:8: a line break inside QUEST",
         "5:1: no answer is marked \"*\"; exactly one must be"}},
       {"terminal control sequences: CSI, OSC and C1 in UTF-8",
-       kHeader +
+       kCsvHeader +
            "#1,Q\x1B[2J,*a,b\xC2\x9B"
            "31m,c\xC2\x9D"
            "0;t\xC2\x9C,d\x1B]0;t\x07,e\n" +
@@ -60,7 +52,7 @@ TEST(BankTool, BuildReportsEveryFaultWithLineAndColumn) {
         "3:1: QNUM \"#2<U+001B>]\" is not \"#\" and a number 1-9999 without leading zeros",
         "3:3: control character U+001B in QNUM"}},
       {"malformed numbers",
-       kHeader + Row("#012") + Row("12") + Row("#0") + Row("#10000") + Row("# 1") + Row("") +
+       kCsvHeader + Row("#012") + Row("12") + Row("#0") + Row("#10000") + Row("# 1") + Row("") +
            Row("#9999"),
        {"2:1: QNUM \"#012\" is not \"#\" and a number 1-9999 without leading zeros",
         "3:1: QNUM \"12\" is not \"#\" and a number 1-9999 without leading zeros",
@@ -69,14 +61,14 @@ TEST(BankTool, BuildReportsEveryFaultWithLineAndColumn) {
         "6:1: QNUM \"# 1\" is not \"#\" and a number 1-9999 without leading zeros",
         "7:1: QNUM is empty"}},
       {"duplicate number",
-       kHeader + Row("#5") + Row("#6") + Row("#5"),
+       kCsvHeader + Row("#5") + Row("#6") + Row("#5"),
        {"4:1: duplicate QNUM \"#5\", first on line 2"}},
       {"empty question and answers",
-       kHeader + "#1,  ,*a,,c,*,e\n",
+       kCsvHeader + "#1,  ,*a,,c,*,e\n",
        {"2:4: the question is empty", "2:10: AN2 is empty", "2:13: AN4 is empty after its \"*\"",
         "2:13: 2 answers are marked \"*\" (AN1, AN4); exactly one must be"}},
       {"no or two marked answers",
-       kHeader + "#1,Q,a,b,c,d,e\n#2,Q,a,*b,c,*d,*e\n",
+       kCsvHeader + "#1,Q,a,b,c,d,e\n#2,Q,a,*b,c,*d,*e\n",
        {"2:1: no answer is marked \"*\"; exactly one must be",
         "3:13: 3 answers are marked \"*\" (AN2, AN4, AN5); exactly one must be"}},
       {"wrong header",
@@ -88,7 +80,7 @@ TEST(BankTool, BuildReportsEveryFaultWithLineAndColumn) {
        {"1:1: no header: the header must be exactly "
         "\"QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\""}},
       {"quoting faults",
-       kHeader + "#1,Q \"x\",*a,b,c,d,e\n#2,\"Q\"x,*a,b,c,d,e\n#3,\"Q,*a\n",
+       kCsvHeader + "#1,Q \"x\",*a,b,c,d,e\n#2,\"Q\"x,*a,b,c,d,e\n#3,\"Q,*a\n",
        {"2:6: a quote inside a field that does not start with one",
         "3:7: text after the closing quote of a field", "4:1: 2 fields, expected 7",
         "4:4: the quoted field is not closed"}},
@@ -115,24 +107,24 @@ TEST(BankTool, BuildReportsEveryFaultWithLineAndColumn) {
 
 TEST(BankTool, AFaultyBuildLeavesAnExistingDatabaseAsItWas) {
   TempDir dir;
-  WriteFile(dir / "good.csv", kHeader + Row("#1"));
-  WriteFile(dir / "bad.csv", kHeader + Row("#1") + Row("#1"));
+  WriteFile(dir / "good.csv", kCsvHeader + Row("#1"));
+  WriteFile(dir / "bad.csv", kCsvHeader + Row("#1") + Row("#1"));
   ASSERT_EQ(RunTool(dir, "build good.csv -o Anatomy.dat").status, 0);
   const std::string before = ReadFile(dir / "Anatomy.dat");
   EXPECT_EQ(RunTool(dir, "build bad.csv -o Anatomy.dat").status, 1);
   EXPECT_EQ(ReadFile(dir / "Anatomy.dat"), before);
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"Anatomy.dat", "bad.csv", "good.csv"}));
   // A good build replaces it, through no file but the target.
-  WriteFile(dir / "good.csv", kHeader + Row("#1") + Row("#2"));
+  WriteFile(dir / "good.csv", kCsvHeader + Row("#1") + Row("#2"));
   const auto run = RunTool(dir, "build good.csv -o Anatomy.dat");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "Anatomy.dat: 2 questions\n");
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"Anatomy.dat", "bad.csv", "good.csv"}));
-  EXPECT_EQ(RunTool(dir, "export Anatomy.dat").out, kHeader + Row("#1") + Row("#2"));
+  EXPECT_EQ(RunTool(dir, "export Anatomy.dat").out, kCsvHeader + Row("#1") + Row("#2"));
 }
 
 TEST(BankTool, BuildThenExportGivesBackACanonicalCsv) {
-  const std::string tricky = kHeader +
+  const std::string tricky = kCsvHeader +
                              "#2,\"Which, of these, is \"\"right\"\"?\",a,*b \xC2\xBD \xE2\x98\xBA,"
                              "c,d,\" e \"\n#10,Q,a,b,c,d,*e\n";
   const std::vector<std::pair<std::string, std::string>> banks = {
@@ -168,7 +160,7 @@ TEST(BankTool, BuildThenExportGivesBackACanonicalCsv) {
 TEST(BankTool, CheckCountsTheAreasAsTheQuizDrawsThem) {
   TempDir dir;
   // 313 questions: the random area then reaches up to the count.
-  std::string many = kHeader;
+  std::string many = kCsvHeader;
   for (int n = 1; n <= 311; ++n) {
     if (n != 40) many += Row("#" + std::to_string(n));
   }
@@ -249,7 +241,7 @@ TEST(BankTool, CheckRunsTheContentChecksOnStoredRowsAndShowsTheirControlCharacte
 
 TEST(BankTool, ExitStatusesAndMessages) {
   TempDir dir;
-  WriteFile(dir / "q.csv", kHeader + Row("#1"));
+  WriteFile(dir / "q.csv", kCsvHeader + Row("#1"));
   ASSERT_EQ(RunTool(dir, "build q.csv -o Anatomy.dat").status, 0);
   struct Case {
     const char* args;
@@ -289,4 +281,4 @@ TEST(BankTool, ExitStatusesAndMessages) {
 }
 
 }  // namespace
-}  // namespace myolex
+}  // namespace myolex::testing
