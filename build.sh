@@ -50,11 +50,12 @@ case "${1:-run}" in
     ;;
   package)
     need "${run_packages[@]}" "${package_packages[@]}"
-    # Installed under /usr with Debian's compiler and linker flags (hardening), the C++ run-time shared.
+    # Installed under /usr, the C++ run-time shared, built with Debian's compiler and linker flags alone
+    # (build type None, as Debian's own CMake packages are built: -O2 and the hardening flags).
     export DEB_BUILD_MAINT_OPTIONS=hardening=+all
     CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
       LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-      cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DMYOLEX_PACKAGE=ON \
+      cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DMYOLEX_PACKAGE=ON \
       -DMYOLEX_TESTS=OFF -DMYOLEX_BENCH=OFF >/dev/null
     cmake --build build-deb -j "$jobs"
     (cd build-deb && cpack -G DEB)
