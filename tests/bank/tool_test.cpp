@@ -1,6 +1,9 @@
 // myolex-bank: the faults it reports, what it leaves on disk, round trips and exit statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "helpers.h"
 
 namespace myolex::testing {
@@ -278,6 +281,55 @@ TEST(BankTool, ExitStatusesAndMessages) {
       EXPECT_EQ(run.out.rfind("Usage: myolex-bank ", 0), 0u) << run.out;
     }
   }
+}
+
+TEST(BankTool, GnuOptionsStandardStreamsAndTheTemplate) {
+  TempDir dir;
+  WriteFile(dir / "q.csv", kCsvHeader + Row("#1") + Row("#80"));
+  WriteFile(dir / "bad.csv", kCsvHeader + "#1,Q,a,b,c,d,e\n");
+  struct Case {
+    std::string args;  // shell words after the tool's name
+    int status;
+    const char* file;   // a file the run must leave, or ""
+    const char* first;  // the first line of standard output, or of standard error on a fault
+  };
+  const Case cases[] = {
+      {"--version", 0, "", "myolex-bank (Myolex) "},
+      {"build q.csv -oa.dat", 0, "a.dat", "a.dat: 2 questions"},
+      {"build --output=b.dat q.csv", 0, "b.dat", "b.dat: 2 questions"},
+      {"build --outp c.dat q.csv", 0, "c.dat", "c.dat: 2 questions"},
+      {"build - -o d.dat < q.csv", 0, "d.dat", "d.dat: 2 questions"},
+      {"template | '" MYOLEX_BANK_TOOL "' build - -o t.dat", 0, "t.dat", "t.dat: 3 questions"},
+      {"template -o t.csv", 0, "t.csv", ""},
+      {"check t.csv", 0, "", "t.csv: 3 questions"},
+      {"check - < q.csv", 0, "", "-: 2 questions"},
+      {"check - < bad.csv", 1, "", "myolex-bank: -:2:1: no answer is marked \"*\""},
+      {"export a.dat -o - | head -1", 0, "", "QNUM,QUEST,AN1,AN2,AN3,AN4,AN5"},
+      {"build -- q.csv -o e.dat", 2, "", "myolex-bank: build: expected one CSV file, got 3"},
+      {"build q.csv -o -", 2, "", "myolex-bank: build: the database cannot go to standard output"},
+      {"export - < a.dat", 2, "",
+       "myolex-bank: export: a database cannot be read from standard input"},
+      {"build q.csv --colour -o f.dat", 2, "", "myolex-bank: build: unknown option \"--colour\""},
+      {"build q.csv -x", 2, "", "myolex-bank: build: unknown option \"-x\""},
+      {"build q.csv -o g.dat --output=g.dat", 2, "", "myolex-bank: build: \"-o\" given twice"},
+      {"template extra.csv", 2, "",
+       "myolex-bank: template: takes no file (write one with -o FILE)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto run = RunTool(dir, c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    const std::string& shown = c.status == 0 ? run.out : run.err;
+    EXPECT_EQ(shown.substr(0, shown.find('\n')).substr(0, std::string(c.first).size()), c.first);
+    if (*c.file != '\0') {
+      EXPECT_TRUE(std::filesystem::exists(dir / c.file));
+    }
+  }
+  // The template is the header and one question of each area, which build takes as it is.
+  const std::string sheet = ReadFile(dir / "t.csv");
+  EXPECT_EQ(sheet.rfind(kCsvHeader, 0), 0u);
+  EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '\n'), 4);
+  EXPECT_EQ(RunTool(dir, "export t.dat").out, sheet);
 }
 
 }  // namespace
