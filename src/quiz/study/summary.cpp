@@ -14,7 +14,7 @@ namespace {
 constexpr int kMissedShown = 5;
 constexpr int kRunsShown = 8;
 constexpr int kBarWidth = 20;
-constexpr std::size_t kQuestionStart = 40;  // characters of a question shown
+constexpr std::size_t kQuestionStart = 50;  // characters of a question shown
 constexpr int kAreaNameWidth = 22;
 
 struct Score {
@@ -65,7 +65,11 @@ std::string QuestionStart(const QuestionTexts& questions, int number) {
   std::size_t characters = 0;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     if ((static_cast<unsigned char>(shown[i]) & 0xc0) == 0x80) continue;
-    if (characters++ == kQuestionStart) return shown.substr(0, i) + "…";
+    if (characters++ == kQuestionStart) {
+      std::string start = shown.substr(0, i);
+      while (start.back() == ' ') start.pop_back();
+      return start + "…";
+    }
   }
   return shown;
 }
