@@ -2,16 +2,16 @@
 // written to it or beside it.
 #include "quiz/bank/store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <utility>
 
 #include "text/cp437.h"
@@ -69,6 +69,24 @@ std::uint32_t BigEndian(const unsigned char* p, int bytes) {
   return v;
 }
 
+// Reads the first bytes of path into buf (the rest left as it was); the count read, or -1 with
+// errno set when the file cannot be opened. POSIX calls, not a stream: the header is 100 bytes.
+long ReadStart(const std::string& path, unsigned char* buf, std::size_t size) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = read(fd, buf + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const int saved = errno;
+  close(fd);
+  errno = saved;
+  return static_cast<long>(done);
+}
+
 // Checks that path is a regular, non-empty SQLite file whose size matches its header.
 void CheckFile(const std::string& path) {
   struct stat st {};
@@ -81,11 +99,9 @@ void CheckFile(const std::string& path) {
   if (st.st_size == 0) throw StoreError("not a question database (the file is empty)");
 
   unsigned char header[100] = {};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw StoreError(std::string("cannot be read (") + std::strerror(errno) + ")");
-  in.read(reinterpret_cast<char*>(header), sizeof header);
-  if (in.gcount() < static_cast<std::streamsize>(sizeof header) ||
-      std::memcmp(header, "SQLite format 3", 16) != 0) {
+  const long got = ReadStart(path, header, sizeof header);
+  if (got < 0) throw StoreError(std::string("cannot be read (") + std::strerror(errno) + ")");
+  if (got < static_cast<long>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0) {
     throw StoreError("not a question database (file is not a database)");
   }
   std::uint32_t pageSize = BigEndian(header + 16, 2);
@@ -147,7 +163,8 @@ struct Connection {
 };
 
 std::string FileName(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
+  // What follows the last "/" (all of path when it has none).
+  return path.substr(path.rfind('/') + 1);
 }
 
 // The failure code of db's last call (its extended code when it has one) as a StoreError.
@@ -223,9 +240,7 @@ QuestionStore::FileStamp StampOf(const std::string& path) {
   QuestionStore::FileStamp stamp;
   StatInto(path, stamp.stat.data());
   StatInto(path + "-wal", stamp.stat.data() + 6);
-  std::ifstream in(path, std::ios::binary);
-  in.read(reinterpret_cast<char*>(stamp.header.data()),
-          static_cast<std::streamsize>(stamp.header.size()));
+  ReadStart(path, stamp.header.data(), stamp.header.size());
   return stamp;
 }
 
