@@ -188,18 +188,25 @@ ToolStatus Check(const std::string& dbPath, std::ostream& out, std::ostream& err
     return ToolStatus::DataFaults;
   }
 
+  // As build does: the first faults say what is wrong, a count stands for the rest.
+  constexpr std::size_t kFaultsShown = 100;
   std::size_t faults = 0;
   CheckBankRows(
       rows, [](std::size_t r) { return "in row " + std::to_string(r + 1); },
       [&](std::size_t r, const RowFault& f) {
+        if (++faults > kFaultsShown) return;
         err << kPrefix << dbPath << ": row " << r + 1;
         if (!rows[r][0].empty()) err << " (" << VisibleText(rows[r][0]) << ')';
         if (f.column >= 0) err << ' ' << kColumnNames[static_cast<std::size_t>(f.column)];
         err << ": " << f.what << '\n';
-        ++faults;
       });
 
   ReportAreas(dbPath, count, present, out);
+  if (faults > kFaultsShown) {
+    const std::size_t more = faults - kFaultsShown;
+    err << kPrefix << dbPath << ": " << more << (more == 1 ? " more fault" : " more faults")
+        << " not shown\n";
+  }
   if (faults > 0) {
     err << kPrefix << dbPath << ": " << faults << (faults == 1 ? " fault\n" : " faults\n");
     return ToolStatus::DataFaults;

@@ -64,10 +64,16 @@ CsvPosition PositionAt(std::string_view text, std::size_t begin, std::size_t end
   return pos;
 }
 
-// A file that is plainly not UTF-8: UTF-16 (by its byte-order mark, or the NUL bytes beside
+// A file that is plainly not CSV in UTF-8: an SQLite database (a question bank given where its
+// spreadsheet belongs), UTF-16 (by its byte-order mark, or the NUL bytes beside
 // the ASCII of the header), or Windows-1252 (bytes that are not UTF-8 but are all defined in
 // Windows-1252, and no character of more than one UTF-8 byte anywhere).
 std::optional<BankFault> EncodingFault(std::string_view text) {
+  if (text.starts_with(std::string_view("SQLite format 3\0", 16))) {
+    return BankFault{{},
+                     "the file is an SQLite database, not a CSV file (myolex-bank export writes a "
+                     "question database as CSV)"};
+  }
   const bool utf16Mark = text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF";
   const bool utf16Nuls =
       text.size() >= 4 &&
