@@ -60,12 +60,10 @@
     };
     running = {instance, module};
     input.attach({
-      key: (k, shift, ctrl, alt) =>
-        live() && module.calledRun &&
-        module.ccall('myolex_key', 'number', ['string', 'number', 'number', 'number'],
-                     [k, shift ? 1 : 0, ctrl ? 1 : 0, alt ? 1 : 0]) === 1,
+      // The module's own entry points, which may be called while the program waits.
+      key: (k, shift, ctrl, alt) => live() && module.calledRun && module.myolexKey(k, shift, ctrl, alt) === 1,
       mouse: (row, col, left, right) => {
-        if (live() && module.calledRun) module._myolex_mouse(row, col, left ? 1 : 0, right ? 1 : 0);
+        if (live() && module.calledRun) module.myolexMouse(row, col, left, right);
       },
     });
     createMyolex(module).catch((e) => { if (live()) ended(1, String(e)); });
@@ -169,11 +167,17 @@
         printErr: (line) => lines.push(line),
         onExit: (code) => { exitCode = code; },
       });
+      // The file keeps its own name, so that the tool's faults name it as the teacher knows it.
+      const csv = /^[^/\\]+$/.test(name) && name !== '.' && name !== '..' ? name : 'q.csv';
       tool.FS.mkdir('/work');
-      tool.FS.writeFile('/work/q.csv', bytes);
-      const result = tool.callMain(['build', '/work/q.csv', '-o', '/work/Anatomy.dat']);
+      tool.FS.chdir('/work');
+      tool.FS.writeFile(csv, bytes);
+      const result = tool.callMain(['build', csv, '-o', 'Anatomy.dat']);
       const code = exitCode ?? result ?? 0;
       if (code === 0) {
+        // The tool gives the bank the file mode the process's mask allows, which in the page
+        // can be none at all; the page reads it all the same.
+        tool.FS.chmod('/work/Anatomy.dat', 0o644);
         start(tool.FS.readFile('/work/Anatomy.dat'), name);
         return;
       }

@@ -84,7 +84,9 @@ export async function waitForText(page, text, {at = null, timeout = 20000} = {})
       return rows[at[0] - 1].startsWith(text, at[1] - 1);
     }, {timeout, polling: 'mutation'}, text, at);
   } catch (e) {
-    throw new Error(`"${text}" did not appear${at ? ` at ${at}` : ''}; the screen:\n${(await rows(page)).join('\n')}`);
+    const said = await page.evaluate(() => [document.getElementById('status').textContent,
+      ...[...document.querySelectorAll('#faults li')].map((li) => li.textContent)].join('\n'));
+    throw new Error(`"${text}" did not appear${at ? ` at ${at}` : ''}; the screen:\n${(await rows(page)).join('\n')}\n${said}`);
   }
 }
 

@@ -203,7 +203,7 @@ test('a chosen file: a bank starts the program on it; a CSV is made into one or 
   await input.uploadFile(file('bad.csv', 'QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\n#1,<b>x</b>,a,b,c,d,e\n#2,q,a,b,c,d,e\n'));
   await page.waitForFunction(() => document.querySelectorAll('#faults li').length === 3);
   const faults = await page.$$eval('#faults li', (l) => l.map((x) => x.textContent));
-  assert.equal(faults[0], '/work/q.csv:2: no answer starts with "*" in #1');
+  assert.equal(faults[0], 'bad.csv:2: no answer starts with "*" in #1');
   assert.equal(await page.$('#faults b'), null);
   assert.match(await page.$eval('#status', (s) => s.textContent), /bad\.csv was not made into a question bank/);
   await input.uploadFile(file('good.csv', 'QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\n#1,q,*a,b,c,d,e\n'));

@@ -4,6 +4,8 @@ function createMyolexBank(Module) {
   const files = new Map();
   Module.FS = {
     mkdir() {},
+    chdir() {},
+    chmod() {},
     writeFile(path, bytes) { files.set(path, bytes); },
     readFile(path) { return files.get(path); },
   };
@@ -23,7 +25,7 @@ function createMyolexBank(Module) {
     }
     const bank = new Uint8Array(64 + lines.length);
     bank.set(new TextEncoder().encode('SQLite format 3\0'));
-    files.set(args[3], bank);
+    files.set(`/work/${args[3]}`, bank);
     return 0;
   };
   return Promise.resolve(Module);

@@ -1,5 +1,5 @@
 // A stand-in for the program's module, for testing the page on its own: it follows the page's
-// contract (bank in /work/Anatomy.dat, myolexPresent, myolex_key, myolex_mouse, myolexEnded)
+// contract (bank in /work/Anatomy.dat, myolexPresent, myolexKey, myolexMouse, myolexEnded)
 // and shows on its grid what it was given.
 'use strict';
 function createMyolex(Module) {
@@ -22,11 +22,9 @@ function createMyolex(Module) {
   const present = () => Module.myolexPresent(cells, 1, 1, false);
   let ended = false;
   const taken = (key) => key.length === 1 || /^(Enter|Escape|Tab|Backspace|Insert|Delete|Home|End|PageUp|PageDown|Arrow\w+|F([1-9]|1[0-2]))$/.test(key);
-  Module.ccall = (name, type, types, args) => {
-    if (name !== 'myolex_key' || ended) return 0;
-    const [key, shift, ctrl, alt] = args;
-    if (!taken(key)) return 0;
-    put(10, 1, `key ${key === ' ' ? 'Space' : key} ${shift}${ctrl}${alt}`.padEnd(40), 0x1f);
+  Module.myolexKey = (key, shift, ctrl, alt) => {
+    if (ended || !taken(key)) return 0;
+    put(10, 1, `key ${key === ' ' ? 'Space' : key} ${+shift}${+ctrl}${+alt}`.padEnd(40), 0x1f);
     present();
     if (key === 'e') {
       ended = true;
@@ -37,9 +35,9 @@ function createMyolex(Module) {
     }
     return 1;
   };
-  Module._myolex_mouse = (row, col, left, right) => {
+  Module.myolexMouse = (row, col, left, right) => {
     if (ended) return;
-    put(11, 1, `mouse ${row} ${col} ${left}${right}`.padEnd(40), 0x1f);
+    put(11, 1, `mouse ${row} ${col} ${+left}${+right}`.padEnd(40), 0x1f);
     present();
   };
   Module.abort = (what) => { ended = true; throw new Error(`Aborted(${what})`); };
