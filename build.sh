@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and then runs the quiz (./build.sh run) or all the tests (./build.sh test).
+# Sets up, builds and then runs the quiz (./build.sh run) or all the tests (./build.sh test), or
+# builds the browser edition into build-web/site/ (./build.sh web; ./build.sh web serve also
+# serves it on 127.0.0.1, port $MYOLEX_WEB_PORT or 8437).
 # Each command installs the Debian packages it needs and configures the build for itself every time,
 # so that running one never leaves the build folder set up wrongly for the other.
 set -euo pipefail
@@ -7,7 +9,9 @@ cd "$(dirname "$0")"
 
 # What the program needs, and what the tests need on top of it.
 run_packages=(build-essential cmake pkg-config libncurses-dev libsqlite3-dev)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev mandoc man-db)
+# The browser edition: the compiler, and npm for the pinned SQLite source.
+web_packages=(emscripten)
 
 # Installs the missing ones of the given packages (as root), or names the one line that would.
 need() {
@@ -41,8 +45,35 @@ case "${1:-run}" in
     # A build that holds no test is a failure, not a pass.
     ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
     ;;
+  web)
+    need "${run_packages[@]}" "${web_packages[@]}"
+    command -v npm >/dev/null || need npm
+    command -v python3 >/dev/null || need python3
+    # Debian's emscripten finds its optimizer's modules only through NODE_PATH.
+    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+    cmake/web/fetch-sqlite.sh build-web/sqlite
+    # The bundled bank, made by the bank tool built for this machine.
+    cmake -S . -B build-web/host -DMYOLEX_TESTS=OFF -DMYOLEX_BENCH=OFF -DMYOLEX_E2E=OFF >/dev/null
+    cmake --build build-web/host -j "$jobs" --target question_bank
+    # The quiz and the bank tool as WebAssembly modules.
+    emcmake cmake -S . -B build-web/wasm -DCMAKE_BUILD_TYPE=Release \
+      -DMYOLEX_SQLITE_DIR="$PWD/build-web/sqlite" >/dev/null
+    cmake --build build-web/wasm -j "$jobs" --target myolex myolex-bank
+    # The site: the page from web/, the modules and the bank.
+    site=build-web/site
+    rm -rf "$site" && mkdir -p "$site"
+    if [[ -d web ]]; then cp -R web/. "$site/"; fi
+    cp build-web/wasm/myolex.js build-web/wasm/myolex.wasm \
+      build-web/wasm/myolex-bank.js build-web/wasm/myolex-bank.wasm build-web/host/Anatomy.dat "$site/"
+    echo "The site is in $site: put the folder's files on any static web host."
+    if [[ ${2:-} == serve ]]; then
+      port=${MYOLEX_WEB_PORT:-8437}
+      echo "Serving it on http://127.0.0.1:$port/ (Ctrl+C ends)"
+      exec python3 -m http.server --bind 127.0.0.1 --directory "$site" "$port"
+    fi
+    ;;
   *)
-    echo "usage: ./build.sh [run|test]" >&2
+    echo "usage: ./build.sh [run|test|web [serve]]" >&2
     exit 2
     ;;
 esac

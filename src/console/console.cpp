@@ -2,7 +2,6 @@
 #include "console/console.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -275,7 +274,8 @@ double Console::SecondsSinceMidnight() {
 }
 
 void Console::SeedRandom(double seed) {
-  random_.seed(std::bit_cast<std::uint64_t>(seed));
+  // The seed's bits (the web build's C++ library has no std::bit_cast).
+  random_.seed(__builtin_bit_cast(std::uint64_t, seed));
 }
 
 double Console::NextRandom() {

@@ -9,8 +9,9 @@ namespace myolex {
 // Every exit status of the program.
 enum class ExitStatus : int {
   Done = 0,         // the user left from the end screen
-  Fault = 1,        // the question bank or the terminal failed, or an unexpected fault
+  Fault = 1,        // no question bank, the bank or the terminal failed, or an unexpected fault
   NoTerminal = 2,   // standard input or output is not an interactive terminal
+  WrongUsage = 2,   // a wrong command line (the same status, as a usage fault)
   WindowFault = 3,  // a window call the window system refuses
 };
 

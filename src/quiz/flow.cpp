@@ -27,7 +27,7 @@ void Quiz::Run() {
       }
     }
   } catch (const StoreError& e) {
-    throw FatalError(std::string("Anatomy.dat: ") + e.what(), ExitStatus::Fault);
+    throw FatalError(databasePath_ + ": " + e.what(), ExitStatus::Fault);
   }
 }
 

@@ -1,39 +1,106 @@
-// The program entry: checks for a terminal, runs the quiz on it and always gives it back.
+// The program entry: reads the command line, finds the question database, checks for a
+// terminal, runs the quiz on it and always gives it back.
 #include <unistd.h>
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "console/exit.h"
 #include "console/terminal/terminal.h"
+#include "quiz/options.h"
 #include "quiz/program.h"
 
+#ifndef MYOLEX_VERSION
+#error "MYOLEX_VERSION is set by the build from the project's version"
+#endif
+// Where the installed bank lies from the installed program (set by the build for an install).
+#ifndef MYOLEX_RELATIVE_DATADIR
+#define MYOLEX_RELATIVE_DATADIR "../share/myolex"
+#endif
+
 namespace {
+
+// text with every control character but the line end written as a blank.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    out += (c != '\n' && (b < 0x20 || b == 0x7F)) ? ' ' : c;
+  }
+  return out;
+}
 
 // Writes "myolex: " and message on one line of standard error, control characters as blanks.
 void Complain(const std::string& message) {
   std::string line = "myolex: ";
-  for (char c : message) {
-    const auto b = static_cast<unsigned char>(c);
-    line += (b < 0x20 || b == 0x7F) ? ' ' : c;
+  for (char c : message) line += c == '\n' ? ' ' : c;
+  std::fputs((Printable(line) + "\n").c_str(), stderr);
+}
+
+// Writes text on standard output; 0, or 1 when it could not be written.
+int Show(const std::string& text) {
+  const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  if (written) return static_cast<int>(myolex::ExitStatus::Done);
+  Complain("standard output cannot be written");
+  return static_cast<int>(myolex::ExitStatus::Fault);
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The bank to open: the one named, or the first found in the usual places; none when there is
+// nothing (the user has then been told).
+std::optional<std::string> ChooseBank(const myolex::QuizCommand& command) {
+  if (!command.bank.empty()) {
+    if (myolex::SomethingAt(command.bank)) return command.bank;
+    Complain(command.bank + ": no such file");
+    return std::nullopt;
   }
-  line += '\n';
-  std::fputs(line.c_str(), stderr);
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::vector<std::string> candidates =
+      myolex::BankCandidates({Environment("XDG_DATA_HOME"), Environment("HOME"),
+                              ec ? std::string() : self.string(), MYOLEX_RELATIVE_DATADIR});
+  for (const std::string& c : candidates) {
+    if (myolex::SomethingAt(c)) return c;
+  }
+  std::fputs(Printable(myolex::NoBankText(candidates)).c_str(), stderr);
+  return std::nullopt;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const myolex::QuizCommand command =
+      myolex::ParseQuizCommand(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  switch (command.action) {
+    case myolex::QuizCommand::Action::kHelp:
+      return Show(myolex::QuizHelpText());
+    case myolex::QuizCommand::Action::kVersion:
+      return Show(myolex::QuizVersionText(MYOLEX_VERSION));
+    case myolex::QuizCommand::Action::kWrong:
+      Complain(command.fault);
+      return static_cast<int>(myolex::ExitStatus::WrongUsage);
+    case myolex::QuizCommand::Action::kRun:
+      break;
+  }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("myolex: needs an interactive terminal\n", stderr);
     return static_cast<int>(myolex::ExitStatus::NoTerminal);
   }
+  const std::optional<std::string> bank = ChooseBank(command);
+  if (!bank) return static_cast<int>(myolex::ExitStatus::Fault);
   std::optional<myolex::TerminalBackend> terminal;
   try {
     terminal.emplace();
-    myolex::RunProgram(*terminal);
+    myolex::RunProgram(*terminal, *bank);
   } catch (const myolex::ProgramEnd& end) {
     terminal.reset();
     return end.status;

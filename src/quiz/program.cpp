@@ -9,12 +9,12 @@
 
 namespace myolex {
 
-void RunProgram(Backend& backend) {
+void RunProgram(Backend& backend, const std::string& bankPath) {
   Console console(backend);
   Mouse mouse(console);
   WindowSystem windows(console, mouse);
   QuestionStore store;
-  Quiz quiz(console, mouse, windows, store);
+  Quiz quiz(console, mouse, windows, store, bankPath);
   quiz.Run();
 }
 

@@ -35,7 +35,7 @@ class Quiz {
 
   // --- Flow ---
   // The whole run: start-up, main menu, tests; ends by throwing ProgramEnd from the end
-  // screen. A store failure becomes FatalError("Anatomy.dat: " + message, 1).
+  // screen. A store failure becomes FatalError(databasePath + ": " + message, 1).
   [[noreturn]] void Run();
   // The start-up sequence up to and including opening the question table.
   void StartUp();

@@ -5,14 +5,8 @@
 
 #include "helpers.h"
 
-namespace myolex {
+namespace myolex::testing {
 namespace {
-
-using testing::RunTool;
-using testing::TempDir;
-using testing::WriteFile;
-
-const std::string kHeader = "QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\n";
 
 std::string Row(int n) {
   return "#" + std::to_string(n) + ",Q,*a,b,c,d,e\n";
@@ -54,7 +48,7 @@ TEST(BankCsv, SpreadsheetExportsAreReadAsTheirRows) {
        {{"#2", "Q", "*a", "b", "c", "d", ""}},
        {"2:1: 9 fields, expected 7", "3:15: AN5 is empty"}},
       {"quoted empty cells make an empty row too",
-       kHeader + "\"\",\"\",,,,,\n" + Row(3),
+       kCsvHeader + "\"\",\"\",,,,,\n" + Row(3),
        {Stored(3)},
        {}},
   };
@@ -92,13 +86,13 @@ TEST(BankCsv, AnotherDialectIsOneFaultThatSaysHowToSaveIt) {
       {"semicolons, quoted, after a byte-order mark",
        "\xEF\xBB\xBF\"QNUM\";\"QUEST\"\r\n\"#1\";\"Q, or not\"\r\n", "1:1: " + semicolon},
       {"tabs", "QNUM\tQUEST\tAN1\tAN2\tAN3\tAN4\tAN5\n#1\tQ\t*a\tb\tc\td\te\n", "1:1: " + tabs},
-      {"UTF-16LE with its byte-order mark", "\xFF\xFE" + widen(kHeader + rows, false),
+      {"UTF-16LE with its byte-order mark", "\xFF\xFE" + widen(kCsvHeader + rows, false),
        "1:1: " + utf16},
-      {"UTF-16BE with its byte-order mark", "\xFE\xFF" + widen(kHeader + rows, true),
+      {"UTF-16BE with its byte-order mark", "\xFE\xFF" + widen(kCsvHeader + rows, true),
        "1:1: " + utf16},
-      {"UTF-16LE without a mark", widen(kHeader + rows, false), "1:1: " + utf16},
+      {"UTF-16LE without a mark", widen(kCsvHeader + rows, false), "1:1: " + utf16},
       {"Windows-1252: at its first byte that is not UTF-8",
-       kHeader + "#1,Q,*a,b,c,d,e\n#2,Caf\xE9 \x93quoted\x94,*a,b,c,d,e\n", "3:7: " + cp1252},
+       kCsvHeader + "#1,Q,*a,b,c,d,e\n#2,Caf\xE9 \x93quoted\x94,*a,b,c,d,e\n", "3:7: " + cp1252},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,10 +103,11 @@ TEST(BankCsv, AnotherDialectIsOneFaultThatSaysHowToSaveIt) {
 
   // Not another dialect: the cells' own faults are reported as ever.
   const Case cellFaults[] = {
-      {"a semicolon in a question of a comma file", kHeader + "#1,Q; or;not;;;;,*a,b,c,d,e\n", ""},
-      {"UTF-8 with one stray byte", kHeader + "#1,Caf\xC3\xA9 \xE9,*a,b,c,d,e\n",
+      {"a semicolon in a question of a comma file", kCsvHeader + "#1,Q; or;not;;;;,*a,b,c,d,e\n",
+       ""},
+      {"UTF-8 with one stray byte", kCsvHeader + "#1,Caf\xC3\xA9 \xE9,*a,b,c,d,e\n",
        "2:9: malformed UTF-8 in QUEST"},
-      {"a byte Windows-1252 does not define", kHeader + "#1,Q\x81,*a,b,c,d,e\n",
+      {"a byte Windows-1252 does not define", kCsvHeader + "#1,Q\x81,*a,b,c,d,e\n",
        "2:5: malformed UTF-8 in QUEST"},
   };
   for (const Case& c : cellFaults) {
@@ -150,7 +145,7 @@ TEST(BankCsv, AWrongHeaderNamesTheCellThatDiffers) {
 // A stray quote that opens AN5 takes in the rest of the file: its line breaks are one fault, at
 // the first, counted; faults of other kinds in the field keep their own places.
 TEST(BankCsv, AFaultRepeatedInAFieldIsReportedOnceAndCounted) {
-  std::string csv = kHeader + "#1,Q,*a,b,c,d,\"e \"\"x\"\"\n";
+  std::string csv = kCsvHeader + "#1,Q,*a,b,c,d,\"e \"\"x\"\"\n";
   for (int n = 2; n <= 4; ++n) csv += Row(n);
   csv += "#5,Q\x07,*a,b,c,d,e\x07\n";
   const CsvCheck bank = ParseBankCsv(csv);
@@ -163,7 +158,7 @@ TEST(BankCsv, AFaultRepeatedInAFieldIsReportedOnceAndCounted) {
 
 TEST(BankTool, BuildShowsTheFirstHundredFaultsAndCountsTheRest) {
   TempDir dir;
-  std::string csv = kHeader;
+  std::string csv = kCsvHeader;
   for (int n = 1; n <= 150; ++n) csv += "#" + std::to_string(n) + ",Q,a,b,c,d,e\n";
   WriteFile(dir / "q.csv", csv);
   const auto run = RunTool(dir, "build q.csv -o Anatomy.dat");
@@ -180,11 +175,11 @@ TEST(BankTool, BuildShowsTheFirstHundredFaultsAndCountsTheRest) {
 }
 
 TEST(BankTool, BuildWarnsOfABankThatAsksNothingOrNotEverything) {
-  std::string gaps = kHeader;
+  std::string gaps = kCsvHeader;
   for (int n = 1; n <= 3; ++n) gaps += Row(n);
   for (int n = 401; n <= 554; ++n) gaps += Row(n);
   gaps += Row(600) + Row(304);
-  std::string full = kHeader;  // 305 questions: the random area reaches #305, not #306
+  std::string full = kCsvHeader;  // 305 questions: the random area reaches #305, not #306
   for (int n = 1; n <= 304; ++n) full += Row(n);
   full += Row(306);
   struct Case {
@@ -194,13 +189,13 @@ TEST(BankTool, BuildWarnsOfABankThatAsksNothingOrNotEverything) {
     std::string err;
   };
   const Case cases[] = {
-      {"header only", kHeader, "Anatomy.dat: 0 questions\n",
+      {"header only", kCsvHeader, "Anatomy.dat: 0 questions\n",
        "myolex-bank: q.csv: warning: no questions, only the header\n"},
       {"numbers above the random area", gaps, "Anatomy.dat: 159 questions\n",
        "myolex-bank: q.csv: warning: in no area, never asked: 401-554, 600\n"},
       {"one above a large bank", full, "Anatomy.dat: 305 questions\n",
        "myolex-bank: q.csv: warning: in no area, never asked: 306\n"},
-      {"every number asked", kHeader + Row(1) + Row(304), "Anatomy.dat: 2 questions\n", ""},
+      {"every number asked", kCsvHeader + Row(1) + Row(304), "Anatomy.dat: 2 questions\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,4 +209,4 @@ TEST(BankTool, BuildWarnsOfABankThatAsksNothingOrNotEverything) {
 }
 
 }  // namespace
-}  // namespace myolex
+}  // namespace myolex::testing

@@ -19,6 +19,9 @@ namespace myolex::testing {
 
 namespace fs = std::filesystem;
 
+// The header row of a bank CSV.
+inline const std::string kCsvHeader = "QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\n";
+
 // A fresh directory, removed with everything in it at the end of the test.
 class TempDir {
  public:

@@ -16,18 +16,12 @@
 
 extern char** environ;
 
-namespace myolex {
+namespace myolex::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFile;
-using testing::RunTool;
-using testing::TempDir;
-using testing::WriteBankFile;
-using testing::WriteFile;
 
-const std::string kHeader = "QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\n";
-const std::string kBank = kHeader + "#1,Q,*a,b,c,d,e\n";
+const std::string kBank = kCsvHeader + "#1,Q,*a,b,c,d,e\n";
 
 // Runs the shell command line in dir with standard error captured; the status and that text.
 testing::ToolRun RunShell(const TempDir& dir, const std::string& line) {
@@ -161,7 +155,7 @@ TEST(BankToolFiles, ARebuildKeepsTheOldFilesModeAndALinkStaysALink) {
 
 TEST(BankToolFiles, AnInterruptedBuildLeavesNoTemporaryFile) {
   TempDir dir;
-  std::string csv = kHeader;
+  std::string csv = kCsvHeader;
   const std::string quest(250, 'q');
   const std::string answer(140, 'a');
   for (int n = 1; n <= 3000; ++n) {
@@ -293,7 +287,7 @@ TEST(BankToolFiles, NothingStoredOrReportedCanSteerTheTerminal) {
   const auto check = RunTool(dir, "check x.dat");
   EXPECT_EQ(check.err.find(rlo), std::string::npos) << check.err;
   EXPECT_NE(check.err.find("row 2 (#2<U+202E>) QNUM"), std::string::npos) << check.err;
-  WriteFile(dir / "q.csv", kHeader + "#1,Q" + rlo + ",*a,b,c,d,e\n");
+  WriteFile(dir / "q.csv", kCsvHeader + "#1,Q" + rlo + ",*a,b,c,d,e\n");
   const auto build = RunTool(dir, "build q.csv -o y.dat");
   EXPECT_EQ(build.err,
             "myolex-bank: q.csv:2:5: \"<U+202E>\" (U+202E) in QUEST is not in code page 437\n"
@@ -301,4 +295,4 @@ TEST(BankToolFiles, NothingStoredOrReportedCanSteerTheTerminal) {
 }
 
 }  // namespace
-}  // namespace myolex
+}  // namespace myolex::testing

@@ -1,18 +1,13 @@
 // myolex-bank: the faults it reports, what it leaves on disk, round trips and exit statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "helpers.h"
 
-namespace myolex {
+namespace myolex::testing {
 namespace {
-
-using testing::ReadFile;
-using testing::RunTool;
-using testing::TempDir;
-using testing::WriteBankFile;
-using testing::WriteFile;
-
-const std::string kHeader = "QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\n";
 
 // A good row numbered qnum.
 std::string Row(const std::string& qnum) {
@@ -31,25 +26,25 @@ TEST(BankTool, BuildReportsEveryFaultWithLineAndColumn) {
   e151 = e150 + "\xC3\xA9";
   const Case cases[] = {
       {"wrong column count",
-       kHeader + "#1,Q,*a,b,c,d\n#2,Q,*a,b,c,d,e,f\n",
+       kCsvHeader + "#1,Q,*a,b,c,d\n#2,Q,*a,b,c,d,e,f\n",
        {"2:1: 6 fields, expected 7", "3:1: 8 fields, expected 7"}},
       {"field wider than its column",
-       kHeader + "#1," + q256 + ",*a,b,c,d,e\n#2,Q,*" + e150.substr(2) + ",b,c,d," + e151 + "\n",
+       kCsvHeader + "#1," + q256 + ",*a,b,c,d,e\n#2,Q,*" + e150.substr(2) + ",b,c,d," + e151 + "\n",
        {"2:259: QUEST is wider than its column of 255 characters",
         "3:313: AN5 is wider than its column of 150 characters"}},
       {"characters code page 437 lacks",
-       kHeader + "#1,Q \xE2\x82\xAC,*a,b,c \xE2\x80\x9Cquoted\xE2\x80\x9D,d,e\n",
+       kCsvHeader + "#1,Q \xE2\x82\xAC,*a,b,c \xE2\x80\x9Cquoted\xE2\x80\x9D,d,e\n",
        {"2:6: \"\xE2\x82\xAC\" (U+20AC) in QUEST is not in code page 437",
         "2:15: \"\xE2\x80\x9C\" (U+201C) in AN3 is not in code page 437",
         "2:22: \"\xE2\x80\x9D\" (U+201D) in AN3 is not in code page 437"}},
       {"control characters and line breaks",
-       kHeader + "#1,Q\x07,*a,b\x7F,c,d,e\xC2\x85\n#2,\"two\nlines\",*a,b,c,d,e\n" +
+       kCsvHeader + "#1,Q\x07,*a,b\x7F,c,d,e\xC2\x85\n#2,\"two\nlines\",*a,b,c,d,e\n" +
            "#3,Q,a,b,c,d,e\n",
        {"2:5: control character U+0007 in QUEST", "2:11: control character U+007F in AN2",
         "2:18: control character U+0085 in AN5", "3:8: a line break inside QUEST",
         "5:1: no answer is marked \"*\"; exactly one must be"}},
       {"terminal control sequences: CSI, OSC and C1 in UTF-8",
-       kHeader +
+       kCsvHeader +
            "#1,Q\x1B[2J,*a,b\xC2\x9B"
            "31m,c\xC2\x9D"
            "0;t\xC2\x9C,d\x1B]0;t\x07,e\n" +
@@ -60,7 +55,7 @@ TEST(BankTool, BuildReportsEveryFaultWithLineAndColumn) {
         "3:1: QNUM \"#2<U+001B>]\" is not \"#\" and a number 1-9999 without leading zeros",
         "3:3: control character U+001B in QNUM"}},
       {"malformed numbers",
-       kHeader + Row("#012") + Row("12") + Row("#0") + Row("#10000") + Row("# 1") + Row("") +
+       kCsvHeader + Row("#012") + Row("12") + Row("#0") + Row("#10000") + Row("# 1") + Row("") +
            Row("#9999"),
        {"2:1: QNUM \"#012\" is not \"#\" and a number 1-9999 without leading zeros",
         "3:1: QNUM \"12\" is not \"#\" and a number 1-9999 without leading zeros",
@@ -69,14 +64,14 @@ TEST(BankTool, BuildReportsEveryFaultWithLineAndColumn) {
         "6:1: QNUM \"# 1\" is not \"#\" and a number 1-9999 without leading zeros",
         "7:1: QNUM is empty"}},
       {"duplicate number",
-       kHeader + Row("#5") + Row("#6") + Row("#5"),
+       kCsvHeader + Row("#5") + Row("#6") + Row("#5"),
        {"4:1: duplicate QNUM \"#5\", first on line 2"}},
       {"empty question and answers",
-       kHeader + "#1,  ,*a,,c,*,e\n",
+       kCsvHeader + "#1,  ,*a,,c,*,e\n",
        {"2:4: the question is empty", "2:10: AN2 is empty", "2:13: AN4 is empty after its \"*\"",
         "2:13: 2 answers are marked \"*\" (AN1, AN4); exactly one must be"}},
       {"no or two marked answers",
-       kHeader + "#1,Q,a,b,c,d,e\n#2,Q,a,*b,c,*d,*e\n",
+       kCsvHeader + "#1,Q,a,b,c,d,e\n#2,Q,a,*b,c,*d,*e\n",
        {"2:1: no answer is marked \"*\"; exactly one must be",
         "3:13: 3 answers are marked \"*\" (AN2, AN4, AN5); exactly one must be"}},
       {"wrong header",
@@ -88,7 +83,7 @@ TEST(BankTool, BuildReportsEveryFaultWithLineAndColumn) {
        {"1:1: no header: the header must be exactly "
         "\"QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\""}},
       {"quoting faults",
-       kHeader + "#1,Q \"x\",*a,b,c,d,e\n#2,\"Q\"x,*a,b,c,d,e\n#3,\"Q,*a\n",
+       kCsvHeader + "#1,Q \"x\",*a,b,c,d,e\n#2,\"Q\"x,*a,b,c,d,e\n#3,\"Q,*a\n",
        {"2:6: a quote inside a field that does not start with one",
         "3:7: text after the closing quote of a field", "4:1: 2 fields, expected 7",
         "4:4: the quoted field is not closed"}},
@@ -115,24 +110,24 @@ TEST(BankTool, BuildReportsEveryFaultWithLineAndColumn) {
 
 TEST(BankTool, AFaultyBuildLeavesAnExistingDatabaseAsItWas) {
   TempDir dir;
-  WriteFile(dir / "good.csv", kHeader + Row("#1"));
-  WriteFile(dir / "bad.csv", kHeader + Row("#1") + Row("#1"));
+  WriteFile(dir / "good.csv", kCsvHeader + Row("#1"));
+  WriteFile(dir / "bad.csv", kCsvHeader + Row("#1") + Row("#1"));
   ASSERT_EQ(RunTool(dir, "build good.csv -o Anatomy.dat").status, 0);
   const std::string before = ReadFile(dir / "Anatomy.dat");
   EXPECT_EQ(RunTool(dir, "build bad.csv -o Anatomy.dat").status, 1);
   EXPECT_EQ(ReadFile(dir / "Anatomy.dat"), before);
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"Anatomy.dat", "bad.csv", "good.csv"}));
   // A good build replaces it, through no file but the target.
-  WriteFile(dir / "good.csv", kHeader + Row("#1") + Row("#2"));
+  WriteFile(dir / "good.csv", kCsvHeader + Row("#1") + Row("#2"));
   const auto run = RunTool(dir, "build good.csv -o Anatomy.dat");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "Anatomy.dat: 2 questions\n");
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"Anatomy.dat", "bad.csv", "good.csv"}));
-  EXPECT_EQ(RunTool(dir, "export Anatomy.dat").out, kHeader + Row("#1") + Row("#2"));
+  EXPECT_EQ(RunTool(dir, "export Anatomy.dat").out, kCsvHeader + Row("#1") + Row("#2"));
 }
 
 TEST(BankTool, BuildThenExportGivesBackACanonicalCsv) {
-  const std::string tricky = kHeader +
+  const std::string tricky = kCsvHeader +
                              "#2,\"Which, of these, is \"\"right\"\"?\",a,*b \xC2\xBD \xE2\x98\xBA,"
                              "c,d,\" e \"\n#10,Q,a,b,c,d,*e\n";
   const std::vector<std::pair<std::string, std::string>> banks = {
@@ -168,7 +163,7 @@ TEST(BankTool, BuildThenExportGivesBackACanonicalCsv) {
 TEST(BankTool, CheckCountsTheAreasAsTheQuizDrawsThem) {
   TempDir dir;
   // 313 questions: the random area then reaches up to the count.
-  std::string many = kHeader;
+  std::string many = kCsvHeader;
   for (int n = 1; n <= 311; ++n) {
     if (n != 40) many += Row("#" + std::to_string(n));
   }
@@ -249,7 +244,7 @@ TEST(BankTool, CheckRunsTheContentChecksOnStoredRowsAndShowsTheirControlCharacte
 
 TEST(BankTool, ExitStatusesAndMessages) {
   TempDir dir;
-  WriteFile(dir / "q.csv", kHeader + Row("#1"));
+  WriteFile(dir / "q.csv", kCsvHeader + Row("#1"));
   ASSERT_EQ(RunTool(dir, "build q.csv -o Anatomy.dat").status, 0);
   struct Case {
     const char* args;
@@ -288,5 +283,54 @@ TEST(BankTool, ExitStatusesAndMessages) {
   }
 }
 
+TEST(BankTool, GnuOptionsStandardStreamsAndTheTemplate) {
+  TempDir dir;
+  WriteFile(dir / "q.csv", kCsvHeader + Row("#1") + Row("#80"));
+  WriteFile(dir / "bad.csv", kCsvHeader + "#1,Q,a,b,c,d,e\n");
+  struct Case {
+    std::string args;  // shell words after the tool's name
+    int status;
+    const char* file;   // a file the run must leave, or ""
+    const char* first;  // the first line of standard output, or of standard error on a fault
+  };
+  const Case cases[] = {
+      {"--version", 0, "", "myolex-bank (Myolex) "},
+      {"build q.csv -oa.dat", 0, "a.dat", "a.dat: 2 questions"},
+      {"build --output=b.dat q.csv", 0, "b.dat", "b.dat: 2 questions"},
+      {"build --outp c.dat q.csv", 0, "c.dat", "c.dat: 2 questions"},
+      {"build - -o d.dat < q.csv", 0, "d.dat", "d.dat: 2 questions"},
+      {"template | '" MYOLEX_BANK_TOOL "' build - -o t.dat", 0, "t.dat", "t.dat: 3 questions"},
+      {"template -o t.csv", 0, "t.csv", ""},
+      {"check t.csv", 0, "", "t.csv: 3 questions"},
+      {"check - < q.csv", 0, "", "-: 2 questions"},
+      {"check - < bad.csv", 1, "", "myolex-bank: -:2:1: no answer is marked \"*\""},
+      {"export a.dat -o - | head -1", 0, "", "QNUM,QUEST,AN1,AN2,AN3,AN4,AN5"},
+      {"build -- q.csv -o e.dat", 2, "", "myolex-bank: build: expected one CSV file, got 3"},
+      {"build q.csv -o -", 2, "", "myolex-bank: build: the database cannot go to standard output"},
+      {"export - < a.dat", 2, "",
+       "myolex-bank: export: a database cannot be read from standard input"},
+      {"build q.csv --colour -o f.dat", 2, "", "myolex-bank: build: unknown option \"--colour\""},
+      {"build q.csv -x", 2, "", "myolex-bank: build: unknown option \"-x\""},
+      {"build q.csv -o g.dat --output=g.dat", 2, "", "myolex-bank: build: \"-o\" given twice"},
+      {"template extra.csv", 2, "",
+       "myolex-bank: template: takes no file (write one with -o FILE)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto run = RunTool(dir, c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    const std::string& shown = c.status == 0 ? run.out : run.err;
+    EXPECT_EQ(shown.substr(0, shown.find('\n')).substr(0, std::string(c.first).size()), c.first);
+    if (*c.file != '\0') {
+      EXPECT_TRUE(std::filesystem::exists(dir / c.file));
+    }
+  }
+  // The template is the header and one question of each area, which build takes as it is.
+  const std::string sheet = ReadFile(dir / "t.csv");
+  EXPECT_EQ(sheet.rfind(kCsvHeader, 0), 0u);
+  EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '\n'), 4);
+  EXPECT_EQ(RunTool(dir, "export t.dat").out, sheet);
+}
+
 }  // namespace
-}  // namespace myolex
+}  // namespace myolex::testing

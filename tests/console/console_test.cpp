@@ -15,6 +15,13 @@ namespace {
 
 constexpr Nanos kSecond = 1'000'000'000;
 const std::string kUp("\0H", 2);
+// The letters of the attribute pictures.
+const AttributeLegend kColours{{
+    {'g', 0x07},  // grey on black: the blank screen
+    {'Y', 0x1E},  // yellow on blue
+    {'R', 0x4F},  // bright white on red
+    {'I', 0x70},  // black on grey
+}};
 
 // A console on a fresh headless device.
 struct ConsoleTest : ::testing::Test, testing::ConsoleStack<> {
@@ -24,6 +31,10 @@ struct ConsoleTest : ::testing::Test, testing::ConsoleStack<> {
     std::string line = AttributeRows(console.Cells(), CellRect{row, col1, row, col2});
     line.pop_back();
     return line;
+  }
+  // The attributes of row, columns col1..col2, in the letters of kColours.
+  std::string Colours(int row, int col1, int col2) const {
+    return AttributePicture(console.Cells(), CellRect{row, col1, row, col2}, kColours);
   }
   std::pair<int, int> At() const { return console.CursorPosition(); }
   // Writes text at column 1 of each row from row1 on, without moving anything else.
@@ -44,8 +55,8 @@ TEST_F(ConsoleTest, PrintsInCurrentColoursAndWrapsAfterColumn80) {
   console.MoveCursor(3, 75);
   console.PrintText("abcdefgh");
   EXPECT_EQ(Rows(3, 4), std::string(74, ' ') + "abcdef\ngh\n");
-  EXPECT_EQ(Attrs(3, 73, 80), "07071E1E1E1E1E1E");
-  EXPECT_EQ(Attrs(4, 1, 3), "1E1E07");
+  EXPECT_EQ(Colours(3, 73, 80), "ggYYYYYY  g=07 Y=1E\n");
+  EXPECT_EQ(Colours(4, 1, 3), "YYg  g=07 Y=1E\n");
   EXPECT_EQ(At(), std::make_pair(4, 3));
 }
 
@@ -118,10 +129,9 @@ TEST_F(ConsoleTest, LineEndOnTheRegionsBottomScrollsOnlyTheRegion) {
   console.MoveCursor(6, 1);
   console.PrintLine("new6");
   EXPECT_EQ(Rows(3, 7), "row3\nrow5\nnew6\n\nrow7\n");
-  EXPECT_EQ(Attrs(5, 1, 5), "4F4F4F4F07");  // the printed row moved up with its colours
-  std::string blankRow;
-  for (int i = 0; i < 80; ++i) blankRow += "4F";
-  EXPECT_EQ(Attrs(6, 1, 80), blankRow);  // the new row is blank in the current colours
+  EXPECT_EQ(Colours(5, 1, 5), "RRRRg  g=07 R=4F\n");  // the printed row moved up with its colours
+  EXPECT_EQ(Colours(6, 1, 80),
+            std::string(80, 'R') + "  R=4F\n");  // the new row is blank in the current colours
   EXPECT_EQ(Attrs(7, 1, 1), "07");
   EXPECT_EQ(At(), std::make_pair(6, 1));
 }
@@ -146,11 +156,13 @@ TEST_F(ConsoleTest, ClearScreenBlanksTheRegionAndRow25Only) {
   console.ClearScreen();
   EXPECT_EQ(Rows(1, 4), "one\n\n\nfour\n");
   EXPECT_EQ(Rows(24, 25), "24\n\n");
-  EXPECT_EQ(Attrs(2, 1, 2) + Attrs(3, 79, 80) + Attrs(25, 1, 1) + Attrs(4, 1, 1) + Attrs(24, 1, 1),
-            "70707070"
-            "70"
-            "07"
-            "07");
+  EXPECT_EQ(Colours(2, 1, 2) + Colours(3, 79, 80) + Colours(25, 1, 1) + Colours(4, 1, 1) +
+                Colours(24, 1, 1),
+            "II  I=70\n"
+            "II  I=70\n"
+            "I  I=70\n"
+            "g  g=07\n"
+            "g  g=07\n");
   EXPECT_EQ(At(), std::make_pair(2, 1));
 }
 

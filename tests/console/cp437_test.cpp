@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "text/visible.h"
+
 namespace myolex {
 namespace {
 
@@ -56,6 +58,27 @@ TEST(Cp437, AppendUtf8EncodesEveryLength) {
   std::string out;
   for (char32_t u : {U'A', U'\u00E9', U'\u2550', U'\U0001F600'}) AppendUtf8(out, u);
   EXPECT_EQ(out, "Aé═😀");
+}
+
+TEST(VisibleText, WritesWhatCouldSteerATerminalAsCodes) {
+  const struct {
+    const char* text;
+    LineEnds lineEnds;
+    const char* want;
+  } cases[] = {
+      {"plain \xE2\x95\x90 text", LineEnds::AsCodes, "plain \xE2\x95\x90 text"},
+      {"\x1B]0;title\x07", LineEnds::AsCodes, "<U+001B>]0;title<U+0007>"},
+      {"C1 \xC2\x9B", LineEnds::AsCodes, "C1 <U+009B>"},
+      {"DEL \x7F", LineEnds::AsCodes, "DEL <U+007F>"},
+      {"abc\xE2\x80\xAE"
+       "def",
+       LineEnds::AsCodes, "abc<U+202E>def"},  // right-to-left override
+      {"\xE2\x81\xA6x\xD8\x9C", LineEnds::AsCodes, "<U+2066>x<U+061C>"},
+      {"bad \xFF\xC3", LineEnds::AsCodes, "bad <FF><C3>"},
+      {"one\ntwo", LineEnds::AsCodes, "one<U+000A>two"},
+      {"one\ntwo\r", LineEnds::Kept, "one\ntwo<U+000D>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VisibleText(c.text, c.lineEnds), c.want) << c.text;
 }
 
 }  // namespace

@@ -11,11 +11,10 @@ namespace {
 
 TEST(BrokenBank, EachBrokenFileEndsTheProgramWithItsOneLineError) {
   struct Case {
-    const char* fixture;  // a directory under the fixture root holding Anatomy.dat (or not)
+    const char* fixture;  // a directory under the fixture root holding Anatomy.dat
     const char* message;
   };
   const Case cases[] = {
-      {"missing", "no such file"},
       {"empty_file", "not a question database (the file is empty)"},
       {"random_bytes", "not a question database (file is not a database)"},
       {"truncated", "the database is damaged (the file is truncated)"},

@@ -24,14 +24,7 @@ TEST(ChangedBankEndToEnd, AFileRewrittenDuringATestNeitherEndsTheRunNorStaysUnse
   o.copyBank = false;
   o.stderrTo = Stream::kPipe;
   Terminal t(o);
-  ASSERT_TRUE(WaitForMainMenu(t)) << t.Dump();
-  EXPECT_TRUE(t.WaitForText("There are Currently 3 Questions in the DataBase"));
-  t.Type("c");
-  ASSERT_TRUE(t.WaitForText(kAreaDialog)) << t.Dump();
-  t.Type(kTab);
-  t.Type(kEnter);
-  ASSERT_TRUE(t.WaitForTextAt(23, 25, kAnswerPrompt)) << t.Dump();
-  ASSERT_TRUE(t.WaitForTextAt(1, 1, "Question Number: #80")) << t.Dump();
+  ASSERT_TRUE(StartSecondAreaTest(t));
 
   // Overwritten in place and left half-written: the test goes on with what it read.
   dir.Write("Anatomy.dat", sample.substr(0, sample.size() / 2));

@@ -9,16 +9,8 @@ namespace {
 
 TEST(QuizEndToEnd, AWholeTestByKeysAndMouse) {
   Terminal t(OnFixture("one_per_area"));
-  ASSERT_TRUE(WaitForMainMenu(t)) << t.Dump();
-  EXPECT_TRUE(t.WaitForText("There are Currently 3 Questions in the DataBase"));
-
   // The area dialog: Tab to the second button, Enter.
-  t.Type("c");
-  ASSERT_TRUE(t.WaitForText(kAreaDialog)) << t.Dump();
-  t.Type(kTab);
-  t.Type(kEnter);
-  ASSERT_TRUE(t.WaitForTextAt(1, 1, "Question Number: #80")) << t.Dump();
-  ASSERT_TRUE(t.WaitForTextAt(23, 25, kAnswerPrompt));
+  ASSERT_TRUE(StartSecondAreaTest(t));
 
   // Right (answer 4): praise on brown, score on blue, the answer again with its mark.
   t.Type("4");

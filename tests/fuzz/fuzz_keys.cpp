@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "console/terminal/input.h"
-#include "console/terminal/keymap.h"
+#include "input.h"
+#include "keymap.h"
 
 namespace {
 

@@ -4,6 +4,14 @@
 namespace myolex::testing {
 namespace {
 
+// The letters of the boxes' attribute pictures.
+const AttributeLegend kBoxColours{{
+    {'g', 0x07},  // grey on black: the blank screen
+    {'W', 0x1F},  // bright white on blue
+    {'y', 0x4E},  // yellow on red
+    {'I', 0x70},  // black on grey
+}};
+
 TEST(DrawBox, DrawsEachStyleWithItsCornersOnTheGivenCells) {
   QuizRig rig({});
   rig.quiz.DrawBox({.top = 2, .left = 2, .bottom = 4, .right = 7}, BoxStyle::Double, 15, 1);
@@ -15,7 +23,8 @@ TEST(DrawBox, DrawsEachStyleWithItsCornersOnTheGivenCells) {
             " ║    ║  │   │\n"
             " ╚════╝  └───┘\n"
             "\n");
-  EXPECT_EQ(rig.Attrs(3, 3).substr(0, 42), "071F1F1F1F1F1F07074E4E4E4E4E07077070707007");
+  EXPECT_EQ(AttributePicture(rig.console.Cells(), {3, 1, 3, 21}, kBoxColours),
+            "gWWWWWWggyyyyyggIIIIg  g=07 W=1F y=4E I=70\n");
   // The colours stay the last box's; the cursor sits just after its bottom-right corner.
   EXPECT_EQ(rig.console.Foreground(), 0);
   EXPECT_EQ(rig.console.Background(), 7);

@@ -9,6 +9,23 @@ namespace myolex::e2e {
   return t.WaitForText(kMenuPrompt, timeout);
 }
 
+::testing::AssertionResult StartSecondAreaTest(Terminal& t) {
+  auto result = WaitForMainMenu(t);
+  if (result) result = t.WaitForText("There are Currently 3 Questions in the DataBase");
+  if (result) {
+    t.Type("c");
+    result = t.WaitForText(kAreaDialog);
+  }
+  if (result) {
+    t.Type(kTab);
+    t.Type(kEnter);
+    result = t.WaitForTextAt(1, 1, "Question Number: #80");
+  }
+  if (result) result = t.WaitForTextAt(23, 25, kAnswerPrompt);
+  if (!result) result << t.Dump();
+  return result;
+}
+
 Options OnFixture(std::string_view name, std::vector<std::string> env, std::string term) {
   Options o;
   o.cwd = std::filesystem::path(MYOLEX_FIXTURE_ROOT) / name;

@@ -21,6 +21,10 @@ using testing::kStartTimeout;
 // Waits until the main menu asks for a choice.
 ::testing::AssertionResult WaitForMainMenu(Terminal& t, Millis timeout = kStartTimeout);
 
+// On the one-per-area bank (three questions): from the main menu into a test of the second
+// area, up to its first question (#80) and the answer prompt; the screen on a failure.
+::testing::AssertionResult StartSecondAreaTest(Terminal& t);
+
 // The program run in the fixture bank's folder (<fixtures>/name), on that bank, not a copy.
 Options OnFixture(std::string_view name, std::vector<std::string> env = {},
                   std::string term = "xterm-256color");

@@ -1,5 +1,5 @@
 // How CP437 codes are drawn: UTF-8, the locale's characters, the line set, ASCII look-alikes.
-#include "console/terminal/glyphs.h"
+#include "glyphs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The terminal's input: sequences read whole and mapped or dropped, Esc and Alt, mouse
 // reports in every encoding, and the pointer's state without a history.
-#include "console/terminal/input.h"
+#include "input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // PC key strings for the characters and key names the terminal's input library reports.
-#include "console/terminal/keymap.h"
+#include "keymap.h"
 
 #include <gtest/gtest.h>
 

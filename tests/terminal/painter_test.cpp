@@ -1,5 +1,5 @@
 // The painter: what it sends for a grid, a changed cell, colours, the cursor and the notice.
-#include "console/terminal/painter.h"
+#include "painter.h"
 
 #include <gtest/gtest.h>
 

@@ -44,12 +44,8 @@ TEST_F(AlertTest, AreaDialogGeometry) {
             "└──────────────────────────────────────────────────────────────────────────────┘\n"
             "\n");
   // Right = 79: no right shadow strip; the bottom strip runs from column 3 to 80.
-  EXPECT_EQ(
-      AttributeRows(backend.Screen(), 17, 17), "0707" + [] {
-        std::string s;
-        for (int i = 3; i <= 80; ++i) s += "08";
-        return s;
-      }() + "\n");
+  EXPECT_EQ(AttributePicture(backend.Screen(), {17, 1, 17, 80}, kWindowColours),
+            "gg" + std::string(78, 'd') + "  g=07 d=08\n");
   EXPECT_EQ(backend.Cursor().row, 15);  // on the first button, after its bracket
   EXPECT_EQ(backend.Cursor().col, 6);
   EXPECT_TRUE(backend.Cursor().visible);

@@ -25,16 +25,16 @@ TEST_F(ButtonsTest, PushButtonLooks) {
     const char* attrs;
   };
   const Case cases[] = {
-      {ButtonLook::Normal, "1E1E1E1E1E1E\n"},   // text colours
-      {ButtonLook::Default, "1C1E1E1E1E1C\n"},  // brackets in the highlight colour
-      {ButtonLook::Pressed, "616161616161\n"},  // reverse: blue on yellow
+      {ButtonLook::Normal, "YYYYYY  Y=1E\n"},        // text colours
+      {ButtonLook::Default, "HYYYYH  H=1C Y=1E\n"},  // brackets in the highlight colour
+      {ButtonLook::Pressed, "PPPPPP  P=61\n"},       // reverse: blue on yellow
   };
   for (const Case c : cases) {
     SCOPED_TRACE(static_cast<int>(c.look));
     OpenNotice();
     ws.OpenButton(1, c.look, "OK", 7, 10);
     EXPECT_EQ(Text(15, 22, 29), " < OK > ");
-    EXPECT_EQ(Attrs(15, 15, 23, 28), c.attrs);
+    EXPECT_EQ(Colours(15, 15, 23, 28), c.attrs);
     EXPECT_EQ(ws.ButtonState(1), c.look);
   }
 }
@@ -44,10 +44,10 @@ TEST_F(ButtonsTest, SetButtonStateTakesOnlyTheThreeLooks) {
   ws.OpenButton(1, ButtonLook::Normal, "OK", 7, 10);
   ws.SetButtonState(1, ButtonLook::Default);
   EXPECT_EQ(ws.ButtonState(1), ButtonLook::Default);
-  EXPECT_EQ(Attrs(15, 15, 23, 28), "1C1E1E1E1E1C\n");
+  EXPECT_EQ(Colours(15, 15, 23, 28), "HYYYYH  H=1C Y=1E\n");
   ws.SetButtonState(1, static_cast<ButtonLook>(4));
   EXPECT_EQ(ws.ButtonState(1), ButtonLook::Default);
-  EXPECT_EQ(Attrs(15, 15, 23, 28), "1C1E1E1E1E1C\n");
+  EXPECT_EQ(Colours(15, 15, 23, 28), "HYYYYH  H=1C Y=1E\n");
 
   EXPECT_EQ(ws.ButtonState(9), ButtonLook::None);
   ws.SetButtonState(9, ButtonLook::Normal);  // no such button: nothing happens
@@ -64,7 +64,7 @@ TEST_F(ButtonsTest, ClosingAButtonErasesItAndPacksTheTable) {
   EXPECT_EQ(ws.LookupButton(2), 0);
   EXPECT_EQ(ws.Button(4).handle, -1);
   EXPECT_EQ(Rows(15, 15), "            │       < B1 >          < B3 >  < B4 >               │\n");
-  EXPECT_EQ(Attrs(15, 15, 29, 34), "373737373737\n");  // erased in the window colours
+  EXPECT_EQ(Colours(15, 15, 29, 34), "CCCCCC  C=37\n");  // erased in the window colours
 }
 
 TEST_F(ButtonsTest, ReopeningAHandleReplacesOnlyThatWindowsButton) {

@@ -181,23 +181,17 @@ TEST_F(EventLoopTest, AHeldButtonLooksPressedAndTheOneLeftGetsItsLookBack) {
        {Pointer(12, 26, true)},
        ButtonLook::Pressed,
        ButtonLook::Normal,
-       "616161616161"
-       "17171717"
-       "1E1E1E1E1E1E1E1E1E1E\n"},
+       "PPPPPPGGGGYYYYYYYYYY  G=17 Y=1E P=61\n"},
       {"held on OK, moved to Cancel",
        {Pointer(12, 26, true), Pointer(12, 43, true)},
        ButtonLook::Default,
        ButtonLook::Pressed,
-       "1F1E1E1E1E1F"
-       "17171717"
-       "61616161616161616161\n"},
+       "WYYYYWGGGGPPPPPPPPPP  G=17 Y=1E W=1F P=61\n"},
       {"held on OK, moved off",
        {Pointer(12, 26, true), Pointer(13, 26, true)},
        ButtonLook::Default,
        ButtonLook::Normal,
-       "1F1E1E1E1E1F"
-       "17171717"
-       "1E1E1E1E1E1E1E1E1E1E\n"},
+       "WYYYYWGGGGYYYYYYYYYY  G=17 Y=1E W=1F\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,7 +199,7 @@ TEST_F(EventLoopTest, AHeldButtonLooksPressedAndTheOneLeftGetsItsLookBack) {
     EXPECT_THROW(ws.WindowEventLoop(1), ScriptExhausted);
     EXPECT_EQ(ws.ButtonState(1), c.look1);
     EXPECT_EQ(ws.ButtonState(2), c.look2);
-    EXPECT_EQ(Attrs(12, 12, 24, 43), c.attrs);
+    EXPECT_EQ(Colours(12, 12, 24, 43), c.attrs);
     ws.SetButtonState(1, ButtonLook::Default);  // as the next run would find them
     ws.SetButtonState(2, ButtonLook::Normal);
     backend.PushMouse(Pointer(20, 1, false));  // released between the runs

@@ -10,6 +10,21 @@
 
 namespace myolex::testing {
 
+// The letters of the window tests' attribute pictures.
+inline const AttributeLegend kWindowColours{{
+    {'g', 0x07},  // grey on black: the blank screen
+    {'d', 0x08},  // dark grey on black: a shadow
+    {'K', 0x10},  // black on blue
+    {'G', 0x17},  // grey on blue
+    {'H', 0x1C},  // light red on blue: the highlight
+    {'Y', 0x1E},  // yellow on blue
+    {'W', 0x1F},  // bright white on blue
+    {'C', 0x37},  // grey on cyan
+    {'r', 0x40},  // black on red
+    {'R', 0x4F},  // bright white on red
+    {'P', 0x61},  // blue on brown: a pressed button
+}};
+
 class WindowTest : public ::testing::Test, protected WindowStack<> {
  protected:
   WindowTest() {
@@ -32,6 +47,11 @@ class WindowTest : public ::testing::Test, protected WindowStack<> {
   // The attributes of columns col1..col2 of rows row1..row2, two hex digits a cell.
   std::string Attrs(int row1, int row2, int col1, int col2) const {
     return AttributeRows(console.Cells(), CellRect{row1, col1, row2, col2});
+  }
+
+  // The attributes of columns col1..col2 of rows row1..row2 in the letters of kWindowColours.
+  std::string Colours(int row1, int row2, int col1, int col2) const {
+    return AttributePicture(console.Cells(), CellRect{row1, col1, row2, col2}, kWindowColours);
   }
 
   // The text of row `row`, columns col1..col2 (CP437 bytes).

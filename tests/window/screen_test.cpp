@@ -73,18 +73,14 @@ TEST_F(ScreenBoxTest, PaintAttributesKeepsTheCharacters) {
   console.PrintText("Femur");
   PaintAttributes(console, {5, 9, 6, 15}, 0x108);  // the low eight bits count
   EXPECT_EQ(Rows(5, 6), "         Femur\n\n");
-  EXPECT_EQ(Attrs(5, 6, 8, 16),
-            "070808080808080807\n"
-            "070808080808080807\n");
+  EXPECT_EQ(Colours(5, 6, 8, 16),
+            "gdddddddg  g=07 d=08\n"
+            "gdddddddg  g=07 d=08\n");
   PaintAttributes(console, {1, 79, 1, 82}, 0x4F);  // clipped at column 80, not into row 2
-  EXPECT_EQ(Attrs(1, 2, 78, 80),
-            "07"
-            "4F"
-            "4F\n"
-            "07"
-            "07"
-            "07\n");
-  EXPECT_EQ(Attrs(2, 2, 1, 3), "070707\n");
+  EXPECT_EQ(Colours(1, 2, 78, 80),
+            "gRR  g=07 R=4F\n"
+            "ggg  g=07\n");
+  EXPECT_EQ(Colours(2, 2, 1, 3), "ggg  g=07\n");
 }
 
 TEST_F(ScreenBoxTest, FrameBoxDrawsTheSetOrTheDefault) {
@@ -93,7 +89,7 @@ TEST_F(ScreenBoxTest, FrameBoxDrawsTheSetOrTheDefault) {
   EXPECT_EQ(Text(2, 3, 8), "\xDA\xC4\xC4\xC4\xC4\xBF");
   EXPECT_EQ(Text(3, 3, 8), "\xB3" + Text(3, 4, 7) + "\xB3");
   EXPECT_EQ(Text(5, 3, 8), "\xC0\xC4\xC4\xC4\xC4\xD9");
-  EXPECT_EQ(Attrs(2, 2, 3, 8), "1E1E1E1E1E1E\n");
+  EXPECT_EQ(Colours(2, 2, 3, 8), "YYYYYY  Y=1E\n");
   EXPECT_EQ(console.CursorPosition(), std::make_pair(3, 4));
 
   FrameBox(console, mouse, {10, 10, 12, 14}, 15, 1, "abcdefghi", true);
@@ -139,13 +135,13 @@ TEST_F(ScreenBoxTest, ScrollBoxMovesRowsUpAndBlanksInTheBackground) {
             "row5-abcdef\n"
             "row6-abcdef\n"
             "row     def\n");
-  EXPECT_EQ(Attrs(6, 6, 3, 9), "07404040404007\n");
+  EXPECT_EQ(Colours(6, 6, 3, 9), "grrrrrg  g=07 r=40\n");
   EXPECT_EQ(Text(3, 1, 3), "row");  // columns outside the rectangle stay
 
   for (int colour : {1, 9}) {
     ScrollBox(console, {3, 1, 6, 11}, 0, colour);
     EXPECT_EQ(Rows(3, 6), "\n\n\n\n");
-    EXPECT_EQ(Attrs(3, 3, 1, 12), "101010101010101010101007\n") << colour;
+    EXPECT_EQ(Colours(3, 3, 1, 12), "KKKKKKKKKKKg  g=07 K=10\n") << colour;
   }
 }
 

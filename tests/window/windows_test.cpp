@@ -58,14 +58,14 @@ TEST_F(WindowsTest, OpenDrawsFrameInteriorAndShadow) {
             " ║        ║\n"
             " ╚════════╝\n"
             "\n");
-  EXPECT_EQ(Attrs(1, 7, 1, 14),
-            "0707070707070707070707070707\n"
-            "071E1E1E1E1E1E1E1E1E1E070707\n"
-            "071E1E1E1E1E1E1E1E1E1E080807\n"
-            "071E1E1E1E1E1E1E1E1E1E080807\n"
-            "071E1E1E1E1E1E1E1E1E1E080807\n"
-            "071E1E1E1E1E1E1E1E1E1E080807\n"
-            "0707070808080808080808080807\n");
+  EXPECT_EQ(Colours(1, 7, 1, 14),
+            "gggggggggggggg  g=07\n"
+            "gYYYYYYYYYYggg  g=07 Y=1E\n"
+            "gYYYYYYYYYYddg  g=07 d=08 Y=1E\n"
+            "gYYYYYYYYYYddg  g=07 d=08 Y=1E\n"
+            "gYYYYYYYYYYddg  g=07 d=08 Y=1E\n"
+            "gYYYYYYYYYYddg  g=07 d=08 Y=1E\n"
+            "gggddddddddddg  g=07 d=08\n");
   EXPECT_EQ(ws.CurrentWindow(), 1);
   EXPECT_EQ(ws.Window(1).frameCode, 16);
   EXPECT_EQ(mouse.HideDepth(), 1);  // every hide was paired with a show
@@ -144,25 +144,25 @@ TEST_F(WindowsTest, ShadowStripsAtTheScreenEdges) {
   };
   const Case cases[] = {
       {"right 79: no right strip, bottom strip to column 80", 5, 76, 5, 79, 4, 7, 73, 80,
-       "07071E1E1E1E1E1E\n"
-       "07071E1E1E1E1E1E\n"
-       "07071E1E1E1E1E1E\n"
-       "0707070708080808\n"},
+       "ggYYYYYY  g=07 Y=1E\n"
+       "ggYYYYYY  g=07 Y=1E\n"
+       "ggYYYYYY  g=07 Y=1E\n"
+       "ggggdddd  g=07 d=08\n"},
       {"right 78: a one-column right strip", 5, 75, 5, 78, 4, 7, 73, 80,
-       "071E1E1E1E1E1E07\n"
-       "071E1E1E1E1E1E08\n"
-       "071E1E1E1E1E1E08\n"
-       "0707070808080808\n"},
+       "gYYYYYYg  g=07 Y=1E\n"
+       "gYYYYYYd  g=07 d=08 Y=1E\n"
+       "gYYYYYYd  g=07 d=08 Y=1E\n"
+       "gggddddd  g=07 d=08\n"},
       {"bottom 24: no bottom strip", 24, 10, 24, 13, 23, 25, 8, 17,
-       "071E1E1E1E1E1E070707\n"
-       "071E1E1E1E1E1E080807\n"
-       "071E1E1E1E1E1E080807\n"},
+       "gYYYYYYggg  g=07 Y=1E\n"
+       "gYYYYYYddg  g=07 d=08 Y=1E\n"
+       "gYYYYYYddg  g=07 d=08 Y=1E\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TextBuffer blank = console.Cells();
     OpenPlain(1, c.top, c.left, c.bottom, c.right);
-    EXPECT_EQ(Attrs(c.row1, c.row2, c.col1, c.col2), c.attrs);
+    EXPECT_EQ(Colours(c.row1, c.row2, c.col1, c.col2), c.attrs);
     EXPECT_EQ(Attrs(1, 2, 1, 80), AttributeRows(blank, 1, 2));  // nothing wrapped to the top
     ws.CloseWindow(1);
     EXPECT_EQ(console.Cells(), blank);
@@ -220,7 +220,7 @@ TEST_F(WindowsTest, FrameCodeAndFrameString) {
 TEST_F(WindowsTest, TitleIsCutToFifteenAndCentredOrCutToTheInterior) {
   ws.OpenWindow(1, {5, 3, 7, 22}, {.colours = {15, 1, 14, 1, 12}, .title = "Origin"});
   EXPECT_EQ(Rows(4, 4), " ╔══════ Origin ══════╗\n");
-  EXPECT_EQ(Attrs(4, 4, 9, 16), "1C1C1C1C1C1C1C1C\n");  // highlight 12 on the window blue
+  EXPECT_EQ(Colours(4, 4, 9, 16), "HHHHHHHH  H=1C\n");  // highlight 12 on the window blue
 
   ws.OpenWindow(2, {12, 3, 14, 12},
                 {.colours = {15, 1, 14, 1, 12}, .title = "Insertions of the limb"});
@@ -263,9 +263,9 @@ TEST_F(WindowsTest, PrintingPastTheLastRowScrollsTheInterior) {
             " ║  four    ║\n"
             " ║          ║\n"
             " ╚══════════╝\n");
-  EXPECT_EQ(Attrs(6, 7, 3, 12),
-            "10101F1F1F1F10101010\n"    // "four" in the text colours
-            "10101010101010101010\n");  // scrolled in black on the window blue
+  EXPECT_EQ(Colours(6, 7, 3, 12),
+            "KKWWWWKKKK  K=10 W=1F\n"  // "four" in the text colours
+            "KKKKKKKKKK  K=10\n");     // scrolled in black on the window blue
   EXPECT_EQ(ws.Window(1).cursorRow, 3);
 }
 
@@ -283,7 +283,7 @@ TEST_F(WindowsTest, SeparatorJoinsTheSideFrames) {
     ws.DrawSeparator(0);
     ws.DrawSeparator(5);
     EXPECT_EQ(Rows(5, 6), c.row) << c.frame;
-    EXPECT_EQ(Attrs(6, 6, 2, 9), "1E1E1E1E1E1E1E1E\n");
+    EXPECT_EQ(Colours(6, 6, 2, 9), "YYYYYYYY  Y=1E\n");
     ws.CloseWindow(1);
   }
 }

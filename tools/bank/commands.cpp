@@ -49,6 +49,35 @@ ToolStatus PlanOutput(OutputTarget& target, const char* command, const std::stri
 
 }  // namespace
 
+void ReportAreas(const std::string& name, int count, const std::vector<bool>& present,
+                 std::ostream& out) {
+  struct Area {
+    const char* name;
+    int low;
+    int high;
+  };
+  const Area areas[] = {{"lower extremity", 1, 79},
+                        {"upper extremity", 80, 154},
+                        {"random", 155, count > 303 ? count : 304}};
+  out << name << ": " << count << (count == 1 ? " question\n" : " questions\n");
+  std::vector<bool> inArea(present.size(), false);
+  for (const Area& a : areas) {
+    int n = 0;
+    for (int k = a.low; k <= a.high; ++k) {
+      n += present[static_cast<std::size_t>(k)] ? 1 : 0;
+      inArea[static_cast<std::size_t>(k)] = true;
+    }
+    out << "  " << a.name << " (" << a.low << '-' << a.high << "): " << n
+        << (n == 1 ? " question" : " questions")
+        << "; missing: " << MissingText(present, a.low, a.high) << '\n';
+  }
+  std::vector<int> outside;
+  for (std::size_t k = 1; k < present.size(); ++k) {
+    if (present[k] && !inArea[k]) outside.push_back(static_cast<int>(k));
+  }
+  if (!outside.empty()) out << "  in no area, never asked: " << NumberRanges(outside) << '\n';
+}
+
 ToolStatus Build(const std::string& csvPath, const std::string& outPath, std::ostream& out,
                  std::ostream& err) {
   OutputTarget target;
@@ -147,31 +176,7 @@ ToolStatus Check(const std::string& dbPath, std::ostream& out, std::ostream& err
         ++faults;
       });
 
-  struct Area {
-    const char* name;
-    int low;
-    int high;
-  };
-  const Area areas[] = {{"lower extremity", 1, 79},
-                        {"upper extremity", 80, 154},
-                        {"random", 155, count > 303 ? count : 304}};
-  out << dbPath << ": " << count << (count == 1 ? " question\n" : " questions\n");
-  std::vector<bool> inArea(present.size(), false);
-  for (const Area& a : areas) {
-    int n = 0;
-    for (int k = a.low; k <= a.high; ++k) {
-      n += present[static_cast<std::size_t>(k)] ? 1 : 0;
-      inArea[static_cast<std::size_t>(k)] = true;
-    }
-    out << "  " << a.name << " (" << a.low << '-' << a.high << "): " << n
-        << (n == 1 ? " question" : " questions")
-        << "; missing: " << MissingText(present, a.low, a.high) << '\n';
-  }
-  std::vector<int> outside;
-  for (std::size_t k = 1; k < present.size(); ++k) {
-    if (present[k] && !inArea[k]) outside.push_back(static_cast<int>(k));
-  }
-  if (!outside.empty()) out << "  in no area, never asked: " << NumberRanges(outside) << '\n';
+  ReportAreas(dbPath, count, present, out);
   if (faults > 0) {
     err << kPrefix << dbPath << ": " << faults << (faults == 1 ? " fault\n" : " faults\n");
     return ToolStatus::DataFaults;

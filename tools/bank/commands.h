@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace myolex::bank {
 
@@ -19,6 +20,17 @@ ToolStatus Build(const std::string& csvPath, const std::string& outPath, std::os
                  std::ostream& err);
 // Opens dbPath as the quiz does, checks every stored row and reports the areas' questions.
 ToolStatus Check(const std::string& dbPath, std::ostream& out, std::ostream& err);
+// Checks the CSV bank csvPath ("-": standard input) as build does, writing nothing, and
+// reports the areas' questions as check does.
+ToolStatus CheckCsv(const std::string& csvPath, std::ostream& out, std::ostream& err);
+// Writes a starting bank to outPath, or to out when outPath is empty: the header and one
+// example question of each test area, its correct answer marked.
+ToolStatus Template(const std::string& outPath, std::ostream& out, std::ostream& err);
+// Writes name's question count and, for each test area, its questions and the numbers missing;
+// present is indexed by question number, at least up to the highest an area can draw.
+void ReportAreas(const std::string& name, int count, const std::vector<bool>& present,
+                 std::ostream& out);
+
 // Writes the bank of dbPath as canonical CSV to outPath, or to out when outPath is empty.
 ToolStatus Export(const std::string& dbPath, const std::string& outPath, std::ostream& out,
                   std::ostream& err);

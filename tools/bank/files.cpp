@@ -100,7 +100,8 @@ class TempFile {
 }  // namespace
 
 bool ReadInput(const std::string& path, std::string& text, std::string& error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY);
+  const bool standardInput = path == "-";
+  const int fd = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_NOCTTY);
   if (fd < 0) {
     error = "cannot be read (" + Reason(errno) + ")";
     return false;
@@ -126,7 +127,7 @@ bool ReadInput(const std::string& path, std::string& text, std::string& error) {
       if (text.size() > kMaxInputBytes) return true;
     }
   }();
-  close(fd);
+  if (!standardInput) close(fd);
   if (tooLarge) {
     text.clear();
     error = "is larger than any question bank (over 64 MiB; 9,999 questions take at most 31 MB)";
@@ -147,8 +148,8 @@ OutputTarget::Verdict OutputTarget::Plan(const std::string& path, const std::str
     return Verdict::kFine;  // a new file (a missing folder is reported when it is created)
   }
   struct stat input {};
-  if (stat(inputPath.c_str(), &input) == 0 && input.st_dev == st.st_dev &&
-      input.st_ino == st.st_ino) {
+  if (stat(inputPath == "-" ? "/dev/stdin" : inputPath.c_str(), &input) == 0 &&
+      input.st_dev == st.st_dev && input.st_ino == st.st_ino) {
     fault_ = path + " is the input file itself; nothing written";
     return Verdict::kIsInput;
   }

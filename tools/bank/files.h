@@ -15,7 +15,8 @@ namespace myolex::bank {
 // larger than twice that is no question bank.
 inline constexpr std::size_t kMaxInputBytes = std::size_t{64} << 20;
 
-// Reads all of path (at most kMaxInputBytes) into text; on failure false and a message
+// Reads all of path ("-": standard input; at most kMaxInputBytes) into text; on failure false and a
+// message
 // ("is a directory", "cannot be read (...)", ...) for "FILE: message".
 bool ReadInput(const std::string& path, std::string& text, std::string& error);
 
@@ -28,7 +29,8 @@ class OutputTarget {
   // What Plan found: fine, the input itself (wrong usage) or a file the tool will not write.
   enum class Verdict { kFine, kIsInput, kRefused };
 
-  // Decides how to write path, which must not be inputPath. fault() then says why not.
+  // Decides how to write path, which must not be inputPath ("-": standard input). fault() then
+  // says why not.
   Verdict Plan(const std::string& path, const std::string& inputPath);
   const std::string& fault() const { return fault_; }
 

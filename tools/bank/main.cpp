@@ -1,6 +1,9 @@
-// myolex-bank: builds, checks and exports the question database Anatomy.dat.
+// myolex-bank: builds, checks and exports the question database Anatomy.dat, and writes a
+// teacher's starting spreadsheet.
+#include <getopt.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -18,15 +21,24 @@ constexpr const char* kToolHelp =
     "\n"
     "Commands:\n"
     "  build QUESTIONS.csv -o Anatomy.dat   build the database from a CSV bank\n"
-    "  check Anatomy.dat                    check a database as the quiz opens it\n"
+    "  check Anatomy.dat | QUESTIONS.csv    check a database as the quiz opens it, or a CSV bank\n"
     "  export Anatomy.dat [-o FILE.csv]     write the bank back as CSV\n"
+    "  template [-o FILE.csv]               write a starting CSV bank for a teacher to fill in\n"
+    "\n"
+    "Options:\n"
+    "  -o FILE, --output=FILE   the file written (\"-\": standard output, for export and "
+    "template)\n"
+    "  -h, --help               describe the tool, or with a command that command\n"
+    "      --version            show the version\n"
+    "A CSV file named \"-\" is standard input; \"--\" ends the options.\n"
     "\n"
     "\"myolex-bank COMMAND --help\" describes a command.\n"
     "Exit status: 0 fine, 1 faults in the data, 2 wrong usage.\n";
 
 constexpr const char* kBuildHelp =
     "Usage: myolex-bank build QUESTIONS.csv -o Anatomy.dat\n"
-    "Builds the question database from a CSV bank in UTF-8 (a byte-order mark is accepted).\n"
+    "Builds the question database from a CSV bank in UTF-8 (a byte-order mark is accepted;\n"
+    "\"-\" reads it from standard input).\n"
     "The first line is exactly QNUM,QUEST,AN1,AN2,AN3,AN4,AN5; every further line is one\n"
     "question: QNUM is \"#\" and a number 1-9999 without leading zeros, QUEST the question (at\n"
     "most 255 characters), AN1-AN5 the answers (at most 150 characters each), exactly one of\n"
@@ -38,15 +50,24 @@ constexpr const char* kBuildHelp =
     "test area asks, is built with a warning.\n";
 
 constexpr const char* kCheckHelp =
-    "Usage: myolex-bank check Anatomy.dat\n"
+    "Usage: myolex-bank check Anatomy.dat | QUESTIONS.csv\n"
     "Opens the database as the quiz does, checks every stored question as build does, and\n"
     "prints the number of questions of each test area (1-79 lower extremity, 80-154 upper\n"
-    "extremity, 155 and up random) and the numbers missing from each area's range.\n";
+    "extremity, 155 and up random) and the numbers missing from each area's range.\n"
+    "A file whose name ends in \".csv\", or \"-\" (standard input), is a CSV bank: it is checked\n"
+    "as build checks it, nothing is written, and its areas are counted the same way.\n";
 
 constexpr const char* kExportHelp =
     "Usage: myolex-bank export Anatomy.dat [-o FILE.csv]\n"
     "Writes the bank back as CSV in canonical form (by question number, LF line ends, fields\n"
-    "quoted only where needed), to FILE.csv or to standard output.\n";
+    "quoted only where needed), to FILE.csv or to standard output (also \"-o -\").\n";
+
+constexpr const char* kTemplateHelp =
+    "Usage: myolex-bank template [-o FILE.csv]\n"
+    "Writes a starting CSV bank, to FILE.csv or to standard output: the header and one example\n"
+    "question of each test area (#1 lower extremity, #80 upper extremity, #155 random), the\n"
+    "correct answer marked with \"*\". Edit it in a spreadsheet, save it as CSV (UTF-8), then\n"
+    "\"myolex-bank build FILE.csv -o Anatomy.dat\".\n";
 
 using myolex::bank::ToolStatus;
 
@@ -59,30 +80,63 @@ bool IsHelp(std::string_view arg) {
   return arg == "--help" || arg == "-h";
 }
 
-// Splits args into positional arguments and the value of "-o"; false on a usage fault.
-bool ParseArgs(const std::vector<std::string>& args, std::vector<std::string>& positional,
-               std::string& output, bool& hasOutput, std::string& fault) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "-o") {
-      if (hasOutput) {
+// A command's arguments once read: the positional ones and the value of "-o".
+struct CommandArgs {
+  std::vector<std::string> positional;
+  std::string output;
+  bool hasOutput = false;
+};
+
+// Reads a command's arguments in the GNU way (getopt_long: "-o FILE", "-oFILE",
+// "--output=FILE", options among the files, "--" ending them); false and fault on a usage fault.
+bool ParseArgs(const std::string& command, const std::vector<std::string>& args,
+               CommandArgs& parsed, std::string& fault) {
+  std::vector<std::string> words{"myolex-bank " + command};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  static const option kLong[] = {{"output", required_argument, nullptr, 'o'},
+                                 {"help", no_argument, nullptr, 'h'},
+                                 {nullptr, 0, nullptr, 0}};
+  opterr = 0;  // the faults are told in our own words
+  optind = 0;  // a fresh scan
+  for (;;) {
+    const int c =
+        getopt_long(static_cast<int>(argv.size() - 1), argv.data(), ":ho:", kLong, nullptr);
+    if (c == -1) break;
+    if (c == 'o') {
+      if (parsed.hasOutput) {
         fault = "\"-o\" given twice";
         return false;
       }
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
+      if (optarg == nullptr || *optarg == '\0') {
         fault = "\"-o\" needs a file name";
         return false;
       }
-      output = args[++i];
-      hasOutput = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      fault = "unknown option \"" + a + "\"";
+      parsed.output = optarg;
+      parsed.hasOutput = true;
+    } else if (c == ':') {
+      fault = "\"-o\" needs a file name";
       return false;
     } else {
-      positional.push_back(a);
+      std::string wrong = optopt != 0 ? std::string("-") + static_cast<char>(optopt)
+                                      : std::string(argv[static_cast<std::size_t>(optind) - 1]);
+      wrong = wrong.substr(0, wrong.find('='));
+      fault = "unknown option \"" + wrong + "\"";
+      return false;
     }
   }
+  for (std::size_t i = static_cast<std::size_t>(optind); i + 1 < argv.size(); ++i)
+    parsed.positional.push_back(argv[i]);
   return true;
+}
+
+bool EndsWithCsv(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string end = path.substr(path.size() - 4);
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ".csv";
 }
 
 // Runs the command line args, writing to out and err; the exit status.
@@ -92,40 +146,54 @@ ToolStatus Run(std::vector<std::string> args, std::ostream& out, std::ostream& e
     out << kToolHelp;
     return ToolStatus::Fine;
   }
+  if (args[0] == "--version") {
+    out << "myolex-bank (Myolex) " MYOLEX_VERSION "\n";
+    return ToolStatus::Fine;
+  }
   const std::string command = args[0];
   args.erase(args.begin());
-  const char* help = command == "build"    ? kBuildHelp
-                     : command == "check"  ? kCheckHelp
-                     : command == "export" ? kExportHelp
-                                           : nullptr;
+  const char* help = command == "build"      ? kBuildHelp
+                     : command == "check"    ? kCheckHelp
+                     : command == "export"   ? kExportHelp
+                     : command == "template" ? kTemplateHelp
+                                             : nullptr;
   if (help == nullptr) return Usage(err, "unknown command \"" + command + "\"");
   for (const std::string& a : args) {
+    if (a == "--") break;
     if (IsHelp(a)) {
       out << help;
       return ToolStatus::Fine;
     }
   }
-  std::vector<std::string> positional;
-  std::string output;
-  bool hasOutput = false;
+  CommandArgs parsed;
   std::string fault;
-  if (!ParseArgs(args, positional, output, hasOutput, fault))
-    return Usage(err, command + ": " + fault);
+  if (!ParseArgs(command, args, parsed, fault)) return Usage(err, command + ": " + fault);
+  const std::vector<std::string>& positional = parsed.positional;
+  const bool toStandardOutput = parsed.hasOutput && parsed.output == "-";
+  if (command == "template") {
+    if (!positional.empty()) return Usage(err, "template: takes no file (write one with -o FILE)");
+    return myolex::bank::Template(toStandardOutput ? "" : parsed.output, out, err);
+  }
   if (positional.size() != 1) {
     return Usage(err,
                  command + ": expected one " +
                      (command == "build" ? std::string("CSV file") : std::string("database file")) +
                      (positional.empty() ? "" : ", got " + std::to_string(positional.size())));
   }
+  const std::string& input = positional[0];
   if (command == "build") {
-    if (!hasOutput) return Usage(err, "build: the database file is missing (-o Anatomy.dat)");
-    return myolex::bank::Build(positional[0], output, out, err);
+    if (!parsed.hasOutput)
+      return Usage(err, "build: the database file is missing (-o Anatomy.dat)");
+    if (toStandardOutput) return Usage(err, "build: the database cannot go to standard output");
+    return myolex::bank::Build(input, parsed.output, out, err);
   }
   if (command == "check") {
-    if (hasOutput) return Usage(err, "check: takes no \"-o\"");
-    return myolex::bank::Check(positional[0], out, err);
+    if (parsed.hasOutput) return Usage(err, "check: takes no \"-o\"");
+    if (input == "-" || EndsWithCsv(input)) return myolex::bank::CheckCsv(input, out, err);
+    return myolex::bank::Check(input, out, err);
   }
-  return myolex::bank::Export(positional[0], output, out, err);
+  if (input == "-") return Usage(err, "export: a database cannot be read from standard input");
+  return myolex::bank::Export(input, toStandardOutput ? "" : parsed.output, out, err);
 }
 
 }  // namespace

@@ -4,25 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
-#include "text/cp437.h"
+#include "text/visible.h"
 
 namespace myolex::bank {
 
 namespace {
 
 constexpr std::size_t kDrainSize = 1 << 16;
-
-// Characters that reorder, hide or break text on a terminal without being control characters.
-bool IsLayoutControl(char32_t cp) {
-  return cp == 0x061C || (cp >= 0x200E && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
-         (cp >= 0x2066 && cp <= 0x2069);
-}
-
-bool IsControl(char32_t cp) {
-  return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F);
-}
 
 // The length of text without a UTF-8 sequence cut short at its end.
 std::size_t WholeSequences(std::string_view text) {
@@ -37,28 +26,6 @@ std::size_t WholeSequences(std::string_view text) {
 }
 
 }  // namespace
-
-std::string ShownText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  char buf[16];
-  for (std::size_t i = 0; i < text.size();) {
-    const Utf8Step step = DecodeUtf8(text, i);
-    if (!step.code) {
-      for (std::size_t k = 0; k < step.length; ++k) {
-        std::snprintf(buf, sizeof buf, "<%02X>", static_cast<unsigned char>(text[i + k]));
-        out += buf;
-      }
-    } else if (*step.code != '\n' && (IsControl(*step.code) || IsLayoutControl(*step.code))) {
-      std::snprintf(buf, sizeof buf, "<U+%04X>", static_cast<unsigned>(*step.code));
-      out += buf;
-    } else {
-      out.append(text.substr(i, step.length));
-    }
-    i += step.length;
-  }
-  return out;
-}
 
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -119,7 +86,7 @@ void FdOutput::Drain(bool all) {
   if (cut == 0) return;
   if (error_ == 0) {
     const std::string_view part(pending_.data(), cut);
-    error_ = shown_ ? WriteAll(fd_, ShownText(part)) : WriteAll(fd_, part);
+    error_ = shown_ ? WriteAll(fd_, VisibleText(part, LineEnds::Kept)) : WriteAll(fd_, part);
   }
   pending_.erase(0, cut);
 }

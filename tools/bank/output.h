@@ -8,16 +8,10 @@
 
 namespace myolex::bank {
 
-// text as the tool's messages show it: line ends kept; every other control character (C0, DEL,
-// C1) and every character that reorders or hides text on a terminal (the bidirectional controls
-// such as U+202E, the line and paragraph separators) as "<U+XXXX>"; bytes of malformed UTF-8 as
-// "<XX>"; everything else unchanged.
-std::string ShownText(std::string_view text);
-
 // A stream buffer writing to a file descriptor. Invariants: pending_ holds what is not yet
 // written; error_ is the errno of the first failed write (0 while none failed), after which
-// nothing more is written. When `shown`, text passes through ShownText, cut only between whole
-// UTF-8 sequences; when `lineBuffered`, every complete line is written at once.
+// nothing more is written. When `shown`, text passes through VisibleText (line ends kept), cut only
+// between whole UTF-8 sequences; when `lineBuffered`, every complete line is written at once.
 class FdOutput : public std::streambuf {
  public:
   FdOutput(int fd, bool shown, bool lineBuffered);

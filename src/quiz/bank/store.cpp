@@ -104,33 +104,6 @@ void CheckFile(const std::string& path) {
 
 }  // namespace
 
-std::string VisibleText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  char buf[16];
-  for (std::size_t i = 0; i < text.size();) {
-    const Utf8Step step = DecodeUtf8(text, i);
-    const std::size_t len = step.length;
-    if (!step.code) {
-      for (std::size_t k = 0; k < len; ++k) {
-        std::snprintf(buf, sizeof buf, "<%02X>", static_cast<unsigned char>(text[i + k]));
-        out += buf;
-      }
-      i += len;
-      continue;
-    }
-    const char32_t cp = *step.code;
-    if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) {
-      std::snprintf(buf, sizeof buf, "<U+%04X>", static_cast<unsigned>(cp));
-      out += buf;
-    } else {
-      out.append(text.substr(i, len));
-    }
-    i += len;
-  }
-  return out;
-}
-
 namespace {
 
 // Finalizes a statement when it goes out of scope (the one-off queries).

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/visible.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -49,10 +51,6 @@ inline constexpr const char* kBlobNumberSql =
 
 // One row as stored: the seven columns' UTF-8 text, unpadded (NULL reads as empty).
 using StoredRow = std::array<std::string, 7>;
-
-// UTF-8 text as it may be shown on a terminal: every control character (C0, DEL and C1) is
-// written as "<U+XXXX>" and every byte of malformed UTF-8 as "<XX>"; the rest is unchanged.
-std::string VisibleText(std::string_view text);
 
 // A failure of the store; what() names the failure (main prefixes the file name). Names and
 // messages taken from the file arrive in what() as VisibleText, never as control characters.

@@ -1,0 +1,29 @@
+# The WebAssembly build (emcmake): SQLite from its amalgamation, and no tests, benchmarks or
+# bundled bank (the bank is made by the host build; see build.sh web).
+enable_language(C)
+set(MYOLEX_SQLITE_DIR "" CACHE PATH "Folder holding sqlite3.c and sqlite3.h (cmake/web/fetch-sqlite.sh)")
+if(NOT EXISTS "${MYOLEX_SQLITE_DIR}/sqlite3.c")
+  message(FATAL_ERROR "MYOLEX_SQLITE_DIR must name the folder of sqlite3.c (run cmake/web/fetch-sqlite.sh)")
+endif()
+set(MYOLEX_TESTS OFF CACHE BOOL "" FORCE)
+set(MYOLEX_E2E OFF CACHE BOOL "" FORCE)
+set(MYOLEX_BENCH OFF CACHE BOOL "" FORCE)
+set(MYOLEX_FUZZ OFF CACHE BOOL "" FORCE)
+# The program ends and reports faults by exceptions; Emscripten leaves catching off unless asked.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# The store uses only opening, prepared statements and error texts: the rest is left out, which
+# makes the module smaller. The bank tool writes with journal_mode=OFF, so WAL is not needed.
+add_library(myolex_sqlite3 STATIC ${MYOLEX_SQLITE_DIR}/sqlite3.c)
+target_include_directories(myolex_sqlite3 SYSTEM PUBLIC ${MYOLEX_SQLITE_DIR})
+target_compile_definitions(myolex_sqlite3 PRIVATE
+  SQLITE_OMIT_LOAD_EXTENSION SQLITE_THREADSAFE=0 SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DQS=0
+  SQLITE_LIKE_DOESNT_MATCH_BLOBS SQLITE_MAX_EXPR_DEPTH=0 SQLITE_OMIT_DECLTYPE
+  SQLITE_OMIT_DEPRECATED SQLITE_OMIT_PROGRESS_CALLBACK SQLITE_OMIT_SHARED_CACHE
+  SQLITE_USE_ALLOCA SQLITE_OMIT_JSON SQLITE_OMIT_UTF16 SQLITE_OMIT_COMPLETE
+  SQLITE_OMIT_GET_TABLE SQLITE_OMIT_TCL_VARIABLE SQLITE_OMIT_AUTHORIZATION SQLITE_UNTESTABLE
+  SQLITE_OMIT_WAL SQLITE_OMIT_TRACE)
+# Third-party code: the project's warning flags stay off it; smallest code.
+target_compile_options(myolex_sqlite3 PRIVATE -w -Oz)
+add_library(SQLite::SQLite3 ALIAS myolex_sqlite3)

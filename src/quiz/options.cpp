@@ -1,0 +1,114 @@
+// The quiz's command line and the search for its question database.
+#include "quiz/options.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+
+namespace myolex {
+
+namespace {
+
+QuizCommand Wrong(const std::string& what) {
+  QuizCommand c;
+  c.action = QuizCommand::Action::kWrong;
+  c.fault = what + "; try \"myolex --help\"";
+  return c;
+}
+
+}  // namespace
+
+QuizCommand ParseQuizCommand(const std::vector<std::string>& args) {
+  QuizCommand command;
+  bool optionsEnded = false;
+  for (const std::string& a : args) {
+    if (!optionsEnded && a == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (!optionsEnded && (a == "--help" || a == "-h")) {
+      command.action = QuizCommand::Action::kHelp;
+      command.bank.clear();
+      return command;
+    }
+    if (!optionsEnded && a == "--version") {
+      command.action = QuizCommand::Action::kVersion;
+      command.bank.clear();
+      return command;
+    }
+    if (!optionsEnded && a == "-") {
+      return Wrong("a question database cannot be read from standard input (\"-\")");
+    }
+    if (!optionsEnded && a.size() > 1 && a[0] == '-') {
+      return Wrong("unknown option \"" + a + "\"");
+    }
+    if (a.empty()) return Wrong("the question database named is empty (\"\")");
+    if (!command.bank.empty())
+      return Wrong("one question database at most (\"" + a + "\" is a second)");
+    command.bank = a;
+  }
+  return command;
+}
+
+std::string QuizHelpText() {
+  return "Usage: myolex [BANK]\n"
+         "A full-screen multiple-choice quiz on the origins and insertions of the muscles of\n"
+         "the lower and the upper extremity, and on general anatomy, in an 80 x 25 terminal.\n"
+         "\n"
+         "BANK is the question database (built by myolex-bank). Without it the quiz takes\n"
+         "the first of:\n"
+         "  ./Anatomy.dat                       in the current folder\n"
+         "  $XDG_DATA_HOME/myolex/Anatomy.dat   (XDG_DATA_HOME defaults to ~/.local/share)\n"
+         "  <datadir>/myolex/Anatomy.dat        the bank installed with the program\n"
+         "\n"
+         "Options:\n"
+         "  -h, --help     show this help and exit\n"
+         "      --version  show the version and exit\n"
+         "\n"
+         "Exit status:\n"
+         "  0  the quiz was left from its end screen, or help or version was shown\n"
+         "  1  no question database was found, or it is faulty; or another fault\n"
+         "  2  a wrong command line, or standard input or output is not a terminal\n"
+         "  3  the window system refused a window operation\n";
+}
+
+std::string QuizVersionText(const std::string& version) {
+  return "myolex (Myolex) " + version + "\n";
+}
+
+std::vector<std::string> BankCandidates(const BankSearchPlaces& places) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> candidates{"Anatomy.dat"};
+  // A data home that is not absolute is ignored, as the XDG base directories say.
+  if (!places.xdgDataHome.empty() && places.xdgDataHome[0] == '/') {
+    candidates.push_back((fs::path(places.xdgDataHome) / "myolex" / "Anatomy.dat").string());
+  } else if (!places.home.empty()) {
+    candidates.push_back(
+        (fs::path(places.home) / ".local" / "share" / "myolex" / "Anatomy.dat").string());
+  }
+  if (!places.programPath.empty()) {
+    const fs::path installed =
+        fs::path(places.programPath).parent_path() / places.relativeDatadir / "Anatomy.dat";
+    candidates.push_back(installed.lexically_normal().string());
+  }
+  return candidates;
+}
+
+bool SomethingAt(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0) return true;
+  return errno != ENOENT && errno != ENOTDIR;
+}
+
+std::string NoBankText(const std::vector<std::string>& candidates) {
+  std::string text = "myolex: no question database found; looked for:\n";
+  for (const std::string& c : candidates)
+    text += (!c.empty() && c[0] == '/' ? "  " : "  ./") + c + "\n";
+  text +=
+      "Build one from a spreadsheet with \"myolex-bank build QUESTIONS.csv -o Anatomy.dat\"\n"
+      "(\"myolex-bank template\" writes a starting one), or name one: \"myolex BANK\".\n";
+  return text;
+}
+
+}  // namespace myolex

@@ -1,0 +1,47 @@
+// The quiz's command line and where it finds its question database when none is named.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace myolex {
+
+// What the command line asks for. Invariant: bank is set only for kRun, fault only for kWrong.
+struct QuizCommand {
+  enum class Action { kRun, kHelp, kVersion, kWrong };
+  Action action = Action::kRun;
+  std::string bank;   // the BANK argument; empty when none was given
+  std::string fault;  // one line naming the wrong argument (kWrong)
+};
+
+// Reads the arguments after the program name: "-h"/"--help", "--version", "--" and at most
+// one BANK. The first of help or version wins over everything after it; a wrong argument
+// before them wins over them.
+QuizCommand ParseQuizCommand(const std::vector<std::string>& args);
+
+// The text of "myolex --help" and of "myolex --version".
+std::string QuizHelpText();
+std::string QuizVersionText(const std::string& version);
+
+// What the search for a question database reads from the running program's environment.
+struct BankSearchPlaces {
+  std::string xdgDataHome;      // $XDG_DATA_HOME; used only when absolute
+  std::string home;             // $HOME; the default data home is $HOME/.local/share
+  std::string programPath;      // the running program's file (empty when it cannot be known)
+  std::string relativeDatadir;  // <datadir>/myolex relative to the program's folder
+};
+
+// The files looked for when no BANK is named, in order: Anatomy.dat in the current folder
+// (written "Anatomy.dat", so that messages name it as before), then in the user's data home,
+// then in the installed data folder found from the program's own place.
+std::vector<std::string> BankCandidates(const BankSearchPlaces& places);
+
+// True when something is at path (a file, a folder, even a broken link, or a place that cannot
+// be looked at): that bank is taken, and the store names what is wrong with it. False only
+// when nothing is there.
+bool SomethingAt(const std::string& path);
+
+// The lines of standard error when no candidate holds a bank (each line ends in '\n').
+std::string NoBankText(const std::vector<std::string>& candidates);
+
+}  // namespace myolex

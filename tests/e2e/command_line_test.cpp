@@ -1,0 +1,140 @@
+// The quiz's command line: help, version and wrong arguments without a terminal, and the
+// question database named, found in the user's data home or beside a relocated install, or
+// not found at all.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/e2e.h"
+
+namespace myolex::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A run with its output in pipes and no terminal on any stream.
+Options WithoutTerminal(std::vector<std::string> args) {
+  Options o;
+  o.args = std::move(args);
+  o.stdinTo = Stream::kPipe;
+  o.stdoutTo = Stream::kPipe;
+  o.stderrTo = Stream::kPipe;
+  return o;
+}
+
+TEST(CommandLine, HelpVersionAndWrongArgumentsNeedNoTerminal) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string stdoutStart;
+    std::string stderrText;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: myolex [BANK]\n", ""},
+      {{"-h"}, 0, "Usage: myolex [BANK]\n", ""},
+      {{"--version"}, 0, "myolex (Myolex) ", ""},
+      {{"--colour"}, 2, "", "myolex: unknown option \"--colour\"; try \"myolex --help\"\n"},
+      {{"a.dat", "b.dat"},
+       2,
+       "",
+       "myolex: one question database at most (\"b.dat\" is a second); try \"myolex --help\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    Terminal t(WithoutTerminal(c.args));
+    EXPECT_EQ(t.WaitForExit(), ExitStatus::Code(c.status));
+    EXPECT_EQ(t.Stdout().substr(0, c.stdoutStart.size()), c.stdoutStart);
+    if (c.stdoutStart.empty()) {
+      EXPECT_EQ(t.Stdout(), "");
+    }
+    EXPECT_EQ(t.Stderr(), c.stderrText);
+  }
+}
+
+TEST(CommandLine, NoBankAnywhereIsToldBeforeTheBannerNamingEveryPlace) {
+  TempDir home;
+  Options o;
+  o.copyBank = false;  // nothing in the current folder
+  o.env = {"XDG_DATA_HOME=" + (home.path() / "data").string()};
+  o.stderrTo = Stream::kPipe;
+  Terminal t(o);
+  EXPECT_EQ(t.WaitForExit(), ExitStatus::Code(1));
+  const std::string installed =
+      (MyolexPath().parent_path() / "../share/myolex/Anatomy.dat").lexically_normal().string();
+  EXPECT_EQ(
+      t.Stderr(),
+      "myolex: no question database found; looked for:\n"
+      "  ./Anatomy.dat\n"
+      "  " +
+          (home.path() / "data/myolex/Anatomy.dat").string() + "\n  " + installed +
+          "\n"
+          "Build one from a spreadsheet with \"myolex-bank build QUESTIONS.csv -o "
+          "Anatomy.dat\"\n"
+          "(\"myolex-bank template\" writes a starting one), or name one: \"myolex BANK\".\n");
+  EXPECT_FALSE(t.Modes().altScreen);  // the terminal was never taken over
+}
+
+TEST(CommandLine, ABankNamedOnTheCommandLineIsTheOneOpenedAndNamed) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "my banks");
+  const fs::path empty = dir.Write("my banks/empty.dat", "");
+  const fs::path good = dir.CopyIn(BankPath(), "good.dat");
+  struct Run {
+    std::string bank;
+    std::string stderrText;  // empty: the main menu comes up
+  };
+  const Run cases[] = {
+      {empty.string(),
+       "myolex: " + empty.string() + ": not a question database (the file is empty)\n"},
+      {(dir.path() / "none.dat").string(),
+       "myolex: " + (dir.path() / "none.dat").string() + ": no such file\n"},
+      {good.string(), ""},
+  };
+  std::vector<std::unique_ptr<Terminal>> runs;
+  for (const Run& c : cases) {
+    Options o;
+    o.copyBank = false;
+    o.args = {c.bank};
+    o.stderrTo = Stream::kPipe;
+    runs.push_back(std::make_unique<Terminal>(o));
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(cases[i].bank);
+    Terminal& t = *runs[i];
+    if (cases[i].stderrText.empty()) {
+      EXPECT_TRUE(WaitForMainMenu(t));
+      continue;
+    }
+    EXPECT_EQ(t.WaitForExit(Millis{20000}), ExitStatus::Code(1)) << t.Dump();
+    EXPECT_EQ(t.Stderr(), cases[i].stderrText);
+    EXPECT_TRUE(t.TerminalRestored());
+  }
+}
+
+TEST(CommandLine, WithoutABankHereTheDataHomeThenTheInstalledBankIsTaken) {
+  // The user's data home, and an install moved to a folder of its own (bin/ and share/).
+  TempDir home;
+  fs::create_directories(home.path() / "data/myolex");
+  fs::copy_file(BankPath(), home.path() / "data/myolex/Anatomy.dat");
+  TempDir prefix;
+  fs::create_directories(prefix.path() / "bin");
+  fs::create_directories(prefix.path() / "share/myolex");
+  fs::copy_file(MyolexPath(), prefix.path() / "bin/myolex");
+  fs::copy_file(BankPath(), prefix.path() / "share/myolex/Anatomy.dat");
+
+  Options fromHome;
+  fromHome.copyBank = false;
+  fromHome.env = {"XDG_DATA_HOME=" + (home.path() / "data").string()};
+  Options installed;
+  installed.copyBank = false;
+  installed.program = prefix.path() / "bin/myolex";
+  installed.env = {"XDG_DATA_HOME=" + (prefix.path() / "no-data").string()};
+  Terminal a(fromHome);
+  Terminal b(installed);
+  EXPECT_TRUE(WaitForMainMenu(a));
+  EXPECT_TRUE(WaitForMainMenu(b));
+}
+
+}  // namespace
+}  // namespace myolex::e2e

@@ -1,0 +1,113 @@
+// The quiz's command line and the places it looks for its question database.
+#include "quiz/options.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace myolex {
+namespace {
+
+using Action = QuizCommand::Action;
+
+TEST(QuizCommandLine, EachArgumentListGivesItsActionBankOrFault) {
+  struct Case {
+    std::vector<std::string> args;
+    Action action;
+    std::string bank;   // for kRun
+    std::string fault;  // for kWrong
+  };
+  const Case cases[] = {
+      {{}, Action::kRun, "", ""},
+      {{"x/My Bank.dat"}, Action::kRun, "x/My Bank.dat", ""},
+      {{"--", "--help"}, Action::kRun, "--help", ""},
+      {{"--", "-"}, Action::kRun, "-", ""},
+      {{"--help"}, Action::kHelp, "", ""},
+      {{"-h", "--bogus"}, Action::kHelp, "", ""},
+      {{"bank.dat", "--version", "more"}, Action::kVersion, "", ""},
+      {{"--bogus", "--help"},
+       Action::kWrong,
+       "",
+       "unknown option \"--bogus\"; try \"myolex --help\""},
+      {{"-x"}, Action::kWrong, "", "unknown option \"-x\"; try \"myolex --help\""},
+      {{"--hel"}, Action::kWrong, "", "unknown option \"--hel\"; try \"myolex --help\""},
+      {{"a.dat", "b.dat"},
+       Action::kWrong,
+       "",
+       "one question database at most (\"b.dat\" is a second); try \"myolex --help\""},
+      {{"-"},
+       Action::kWrong,
+       "",
+       "a question database cannot be read from standard input (\"-\"); try \"myolex --help\""},
+      {{""},
+       Action::kWrong,
+       "",
+       "the question database named is empty (\"\"); try \"myolex --help\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const QuizCommand command = ParseQuizCommand(c.args);
+    EXPECT_EQ(command.action, c.action);
+    EXPECT_EQ(command.bank, c.bank);
+    EXPECT_EQ(command.fault, c.fault);
+  }
+}
+
+TEST(QuizCommandLine, TheHelpNamesTheSearchAndEveryExitStatus) {
+  const std::string help = QuizHelpText();
+  EXPECT_EQ(help.rfind("Usage: myolex [BANK]\n", 0), 0u);
+  for (const char* line : {"$XDG_DATA_HOME/myolex/Anatomy.dat", "  0  ", "  1  ", "  2  ", "  3  "})
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+  EXPECT_EQ(QuizVersionText("1.0"), "myolex (Myolex) 1.0\n");
+}
+
+TEST(BankSearch, TheCurrentFolderThenTheDataHomeThenTheInstalledBank) {
+  struct Case {
+    BankSearchPlaces places;
+    std::vector<std::string> candidates;
+  };
+  const Case cases[] = {
+      {{"/data", "/home/u", "/opt/myolex/bin/myolex", "../share/myolex"},
+       {"Anatomy.dat", "/data/myolex/Anatomy.dat", "/opt/myolex/share/myolex/Anatomy.dat"}},
+      // A data home that is not absolute is ignored; the default lies under HOME.
+      {{"data", "/home/u", "/usr/games/myolex", "../share/games/myolex"},
+       {"Anatomy.dat", "/home/u/.local/share/myolex/Anatomy.dat",
+        "/usr/share/games/myolex/Anatomy.dat"}},
+      {{"", "/home/u", "/usr/bin/myolex", "../share/myolex"},
+       {"Anatomy.dat", "/home/u/.local/share/myolex/Anatomy.dat", "/usr/share/myolex/Anatomy.dat"}},
+      // Without HOME or the program's own place, those places are left out.
+      {{"", "", "", "../share/myolex"}, {"Anatomy.dat"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.places.programPath);
+    EXPECT_EQ(BankCandidates(c.places), c.candidates);
+  }
+}
+
+TEST(BankSearch, OnlyAPlaceWithNothingAtItIsPassedOver) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("myolex-options-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "folder");
+  std::ofstream(dir / "file") << "x";
+  std::filesystem::create_symlink(dir / "gone", dir / "broken-link");
+  EXPECT_TRUE(SomethingAt((dir / "file").string()));
+  EXPECT_TRUE(SomethingAt((dir / "folder").string()));       // the store says what is wrong
+  EXPECT_TRUE(SomethingAt((dir / "broken-link").string()));  // with these, not another bank
+  EXPECT_FALSE(SomethingAt((dir / "gone").string()));
+  EXPECT_FALSE(SomethingAt((dir / "file" / "Anatomy.dat").string()));
+  std::filesystem::remove_all(dir);
+
+  EXPECT_EQ(NoBankText({"Anatomy.dat", "/d/myolex/Anatomy.dat"}),
+            "myolex: no question database found; looked for:\n"
+            "  ./Anatomy.dat\n"
+            "  /d/myolex/Anatomy.dat\n"
+            "Build one from a spreadsheet with \"myolex-bank build QUESTIONS.csv -o Anatomy.dat\"\n"
+            "(\"myolex-bank template\" writes a starting one), or name one: \"myolex BANK\".\n");
+}
+
+}  // namespace
+}  // namespace myolex

@@ -1,0 +1,79 @@
+// myolex-bank's commands on spreadsheets alone: the check of a CSV bank and the template.
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "commands.h"
+#include "files.h"
+#include "quiz/bank/csv.h"
+
+namespace myolex::bank {
+
+namespace {
+
+constexpr const char* kPrefix = "myolex-bank: ";
+
+// The starting bank: the header and one question of each area (1-79 lower extremity, 80-154
+// upper extremity, 155 and up random), the correct answer starting with "*".
+constexpr std::string_view kTemplate =
+    "QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\n"
+    "#1,The ORIGIN of the Sartorius is:,*Anterior superior iliac spine,Anterior inferior iliac "
+    "spine,Pubic tubercle,Ischial tuberosity,Iliac crest\n"
+    "#80,The INSERTION of the Deltoid is:,Greater tubercle of humerus,*Deltoid tuberosity of "
+    "humerus,Lesser tubercle of humerus,Coracoid process of scapula,Crest of lesser tubercle\n"
+    "#155,Which nerve supplies the Deltoid?,Radial nerve,Ulnar nerve,Median nerve,*Axillary "
+    "nerve,\"Musculocutaneous nerve, lateral cord\"\n";
+
+}  // namespace
+
+ToolStatus CheckCsv(const std::string& csvPath, std::ostream& out, std::ostream& err) {
+  std::string text;
+  std::string error;
+  if (!ReadInput(csvPath, text, error)) {
+    err << kPrefix << csvPath << ": " << error << '\n';
+    return ToolStatus::DataFaults;
+  }
+  const CsvCheck bank = ParseBankCsv(text);
+  if (!bank.faults.empty()) {
+    constexpr std::size_t kFaultsShown = 100;  // as build shows them
+    const std::size_t shown = std::min(bank.faults.size(), kFaultsShown);
+    for (std::size_t k = 0; k < shown; ++k) {
+      const BankFault& f = bank.faults[k];
+      err << kPrefix << csvPath << ':' << f.where.line << ':' << f.where.column << ": " << f.what
+          << '\n';
+    }
+    if (bank.faults.size() > shown) {
+      const std::size_t more = bank.faults.size() - shown;
+      err << kPrefix << csvPath << ": " << more << (more == 1 ? " more fault" : " more faults")
+          << " not shown\n";
+    }
+    err << kPrefix << csvPath << ": " << bank.faults.size()
+        << (bank.faults.size() == 1 ? " fault\n" : " faults\n");
+    return ToolStatus::DataFaults;
+  }
+  const int count = static_cast<int>(bank.rows.size());
+  std::vector<bool> present(static_cast<std::size_t>(std::max(count, 9999)) + 1, false);
+  for (const StoredRow& row : bank.rows)
+    present[static_cast<std::size_t>(QuestionNumber(row[0]))] = true;
+  ReportAreas(csvPath, count, present, out);
+  return ToolStatus::Fine;
+}
+
+ToolStatus Template(const std::string& outPath, std::ostream& out, std::ostream& err) {
+  if (outPath.empty()) {
+    out << kTemplate;  // a failed write is reported where standard output is finished
+    return ToolStatus::Fine;
+  }
+  OutputTarget target;
+  if (target.Plan(outPath, "") != OutputTarget::Verdict::kFine) {
+    err << kPrefix << target.fault() << '\n';
+    return ToolStatus::DataFaults;
+  }
+  if (!target.Write(kTemplate)) {
+    err << kPrefix << outPath << ": " << target.fault() << '\n';
+    return ToolStatus::DataFaults;
+  }
+  return ToolStatus::Fine;
+}
+
+}  // namespace myolex::bank
