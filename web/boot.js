@@ -11,9 +11,21 @@
   const status = $('status');
   const faults = $('faults');
   const restart = $('restart');
-  // Figures and tests read these.
-  const stats = {started: performance.now(), firstFrame: 0, presents: 0, keys: [], instance: 0};
-  window.myolexPage = {screen, input, stats, rows: () => screen.text()};
+  // Figures and tests read these: the first painted frame, and for each key the program took
+  // when it came, when the program showed its answer and when that was painted (the last 500).
+  const stats = {firstFrame: 0, presents: 0, keys: [], instance: 0};
+  window.myolexPage = {screen, input, stats, rows: () => screen.text(), module: () => running?.module};
+  input.onKey = (at) => {
+    stats.keys.push({at, present: 0, painted: 0});
+    if (stats.keys.length > 500) stats.keys.shift();
+  };
+  const lastKey = () => stats.keys[stats.keys.length - 1];
+  screen.onPainted = () => {
+    const now = performance.now();
+    if (!stats.firstFrame && stats.presents) stats.firstFrame = now;
+    const key = lastKey();
+    if (key && key.present && !key.painted) key.painted = now;
+  };
 
   let running = null;  // the module now running and its bank
   let bank = null;  // {bytes, name} of the bank the program runs on
@@ -40,12 +52,8 @@
       myolexPresent(cells, row, col, visible) {
         if (!live()) return;
         ++stats.presents;
-        if (!stats.firstFrame) {
-          screen.onPainted = () => {
-            stats.firstFrame = performance.now();
-            screen.onPainted = null;
-          };
-        }
+        const key = lastKey();
+        if (key && !key.present) key.present = performance.now();
         screen.present(cells, row, col, visible);
       },
       myolexEnded(code, message) {

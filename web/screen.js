@@ -102,6 +102,7 @@ class Screen {
     this.rows.style.fontSize = `${((cssW / COLS) * 100) / advance}px`;
     this.rows.style.lineHeight = `${cssH / ROWS}px`;
     this.fontPx = Math.min(h * 0.9, (w * 100) / advance);
+    this.resetGlyphs();
     this.dirty.fill(1);
     this.schedule();
   }
@@ -201,9 +202,6 @@ class Screen {
     this.frame = 0;
     const ctx = this.ctx;
     const {cellW: w, cellH: h} = this;
-    ctx.textBaseline = 'middle';
-    ctx.textAlign = 'center';
-    ctx.font = `${this.fontPx}px ${FONT}`;
     for (let i = 0; i < COLS * ROWS; ++i) {
       if (!this.dirty[i]) continue;
       this.dirty[i] = 0;
@@ -215,20 +213,48 @@ class Screen {
     if (this.onPainted) this.onPainted();
   }
 
+  // Each glyph in each of the 16 colours is drawn once, into a sheet of cells (a row per
+  // colour, a column per code), and copied from there: much faster than drawing text per cell.
+  resetGlyphs() {
+    const {cellW: w, cellH: h} = this;
+    this.sheet = document.createElement('canvas');
+    this.sheet.width = w * 256;
+    this.sheet.height = h * 16;
+    this.sheetCtx = this.sheet.getContext('2d');
+    this.sheetCtx.textBaseline = 'middle';
+    this.sheetCtx.textAlign = 'center';
+    this.sheetCtx.font = `${this.fontPx}px ${FONT}`;
+    this.inSheet = new Uint8Array(256 * 16);
+  }
+
+  glyph(code, colour) {
+    const {cellW: w, cellH: h} = this;
+    const x = code * w;
+    const y = colour * h;
+    if (!this.inSheet[colour * 256 + code]) {
+      this.inSheet[colour * 256 + code] = 1;
+      const ctx = this.sheetCtx;
+      ctx.fillStyle = PC_COLOURS[colour];
+      if (!drawShape(ctx, x, y, w, h, code)) {
+        ctx.save();
+        ctx.beginPath();
+        ctx.rect(x, y, w, h);
+        ctx.clip();
+        ctx.fillText(String.fromCodePoint(CP437[code]), x + w / 2, y + h / 2 + h * 0.04);
+        ctx.restore();
+      }
+    }
+    return [x, y];
+  }
+
   paintCell(ctx, x, y, code, attr, withCursor) {
     const {cellW: w, cellH: h} = this;
-    const back = PC_COLOURS[(attr >> 4) & 7];
-    const fore = attr & 0x80 && !this.blinkOn ? back : PC_COLOURS[attr & 15];
-    ctx.fillStyle = back;
+    ctx.fillStyle = PC_COLOURS[(attr >> 4) & 7];
     ctx.fillRect(x, y, w, h);
-    ctx.fillStyle = fore;
-    if (!drawShape(ctx, x, y, w, h, code) && code !== 0 && code !== 32 && code !== 255) {
-      ctx.save();
-      ctx.beginPath();
-      ctx.rect(x, y, w, h);
-      ctx.clip();
-      ctx.fillText(String.fromCodePoint(CP437[code]), x + w / 2, y + h / 2 + h * 0.04);
-      ctx.restore();
+    const hidden = attr & 0x80 && !this.blinkOn;
+    if (!hidden && code !== 0 && code !== 32 && code !== 255) {
+      const [sx, sy] = this.glyph(code, attr & 15);
+      ctx.drawImage(this.sheet, sx, sy, w, h, x, y, w, h);
     }
     if (withCursor) {
       ctx.fillStyle = PC_COLOURS[attr & 15];

@@ -13,7 +13,7 @@ export const top = path.resolve(here, '../..');
 // The built site, and the native build that has myolex and myolex-bank (for fixtures and for
 // the terminal's side of a comparison).
 export const siteDir = path.resolve(process.env.MYOLEX_SITE || path.join(top, 'build-web/site'));
-export const nativeDir = path.resolve(process.env.MYOLEX_NATIVE || path.join(top, 'build'));
+export const nativeDir = path.resolve(process.env.MYOLEX_NATIVE || path.join(top, 'build-web/host'));
 export const shotsDir = path.resolve(process.env.MYOLEX_SHOTS || path.join(top, 'build-web/screenshots'));
 
 const types = {
