@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and then runs the quiz (./build.sh run) or all the tests (./build.sh test), or
 # builds the browser edition into build-web/site/ (./build.sh web; ./build.sh web serve also
-# serves it on 127.0.0.1, port $MYOLEX_WEB_PORT or 8437).
+# serves it on 127.0.0.1, port $MYOLEX_WEB_PORT or 8437), or the Debian package
+# (./build.sh package: build-deb/myolex_VERSION_ARCH.deb).
 # Each command installs the Debian packages it needs and configures the build for itself every time,
 # so that running one never leaves the build folder set up wrongly for the other.
 set -euo pipefail
@@ -9,9 +10,11 @@ cd "$(dirname "$0")"
 
 # What the program needs, and what the tests need on top of it.
 run_packages=(build-essential cmake pkg-config libncurses-dev libsqlite3-dev)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev mandoc man-db)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev mandoc man-db python3)
 # The browser edition: the compiler, and npm for the pinned SQLite source.
 web_packages=(emscripten)
+# The Debian package: Debian's build flags and shared-library dependencies.
+package_packages=(dpkg-dev file)
 
 # Installs the missing ones of the given packages (as root), or names the one line that would.
 need() {
@@ -45,6 +48,18 @@ case "${1:-run}" in
     # A build that holds no test is a failure, not a pass.
     ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
     ;;
+  package)
+    need "${run_packages[@]}" "${package_packages[@]}"
+    # Installed under /usr, the C++ run-time shared, built with Debian's compiler and linker flags alone
+    # (build type None, as Debian's own CMake packages are built: -O2 and the hardening flags).
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+      LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+      cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr -DMYOLEX_PACKAGE=ON \
+      -DMYOLEX_TESTS=OFF -DMYOLEX_BENCH=OFF >/dev/null
+    cmake --build build-deb -j "$jobs"
+    (cd build-deb && cpack -G DEB)
+    ;;
   web)
     need "${run_packages[@]}" "${web_packages[@]}"
     command -v npm >/dev/null || need npm
@@ -73,7 +88,7 @@ case "${1:-run}" in
     fi
     ;;
   *)
-    echo "usage: ./build.sh [run|test|web [serve]]" >&2
+    echo "usage: ./build.sh [run|test|web [serve]|package]" >&2
     exit 2
     ;;
 esac

@@ -1,14 +1,19 @@
 // Figures of the question store and the bank tool on 9,999 full-width questions.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "quiz/bank/csv.h"
 #include "quiz/bank/store.h"
@@ -43,6 +48,71 @@ int RunBuild(const fs::path& csv, const fs::path& out) {
       "'" MYOLEX_BANK_TOOL "' build '" + csv.string() + "' -o '" + out.string() + "' >/dev/null";
   const int raw = std::system(command.c_str());
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// Real time and peak resident memory of one run of a shell command.
+struct Run {
+  double seconds = 0;
+  long peakKb = 0;
+  bool ok = false;
+};
+Run Timed(const std::string& command) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  Run r;
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.peakKb = usage.ru_maxrss;  // of the shell's child: the one process sh execs
+  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return r;
+}
+
+// myolex-bank build beside sqlite3's own CSV import into the same table and index, taking turns
+// (medians of 5), with each one's peak resident memory and the CSV's size.
+void CompareWithSqliteImport(const fs::path& dir, const fs::path& csv) {
+  const fs::path script = dir / "import.sql";
+  std::ofstream(script) << "CREATE TABLE AnatDat (QNUM CHAR(5), QUEST CHAR(255), AN1 CHAR(150), "
+                           "AN2 CHAR(150), AN3 CHAR(150), AN4 CHAR(150), AN5 CHAR(150));\n"
+                           ".import --csv --skip 1 '"
+                        << csv.string()
+                        << "' AnatDat\n"
+                           "CREATE UNIQUE INDEX Q ON AnatDat (QNUM);\n";
+  const fs::path imported = dir / "Imported.dat";
+  std::vector<Run> ours, theirs;
+  for (int k = 0; k < 5; ++k) {
+    ours.push_back(Timed("exec '" MYOLEX_BANK_TOOL "' build '" + csv.string() + "' -o '" +
+                         (dir / "Built.dat").string() + "' >/dev/null"));
+    fs::remove(imported);
+    theirs.push_back(Timed("exec sqlite3 '" + imported.string() + "' < '" + script.string() + "'"));
+  }
+  auto median = [](std::vector<Run> runs) {
+    std::sort(runs.begin(), runs.end(),
+              [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+    Run m = runs[runs.size() / 2];
+    for (const Run& r : runs) m.peakKb = std::max(m.peakKb, r.peakKb);
+    m.ok = std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.ok; });
+    return m;
+  };
+  const Run a = median(ours);
+  const Run b = median(theirs);
+  const double csvKb = static_cast<double>(fs::file_size(csv)) / 1024.0;
+  std::printf("Build of the 9,999-question bank, %.0f KiB of CSV (medians of 5, taking turns):\n",
+              csvKb);
+  std::printf("  myolex-bank build        %7.1f ms  peak %7ld KiB (%.2f x the CSV)%s\n",
+              a.seconds * 1e3, a.peakKb, static_cast<double>(a.peakKb) / csvKb,
+              a.ok ? "" : "  (failed)");
+  std::printf("  sqlite3 .import --csv    %7.1f ms  peak %7ld KiB (%.2f x the CSV)%s\n",
+              b.seconds * 1e3, b.peakKb, static_cast<double>(b.peakKb) / csvKb,
+              b.ok ? "" : "  (failed: is Debian's sqlite3 installed?)");
+  std::printf("  sqlite3 / myolex-bank    %7.2f x time\n\n",
+              a.seconds > 0 ? b.seconds / a.seconds : 0);
+  std::fflush(stdout);
 }
 
 // myolex-bank build of the whole bank, the process included (real time).
@@ -104,6 +174,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cerr << "bank_bench: " << fs::file_size(db) / 1024 << " KiB database of 9,999 questions\n";
+  CompareWithSqliteImport(dir, csv);
 
   benchmark::RegisterBenchmark("myolex-bank build (9,999 questions)", BuildBank, csv,
                                dir / "Built.dat")

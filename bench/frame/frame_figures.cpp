@@ -1,12 +1,15 @@
 // The end screen's waiting loop, which rewrites the clock and redraws the whole sparkling border
 // on every pass: CPU as % of one core and terminal bytes a second, on the real program in an
 // 80 x 25 pseudo-terminal watched through the end-to-end harness, for three kinds of terminal.
-// Usage: frame_figures [seconds of each measurement, default 10]
+// Given a second myolex (an earlier build, say), it measures both in the same run, taking
+// turns, and prints the ratios (earlier / this build: above 1 means this build is lighter).
+// Usage: frame_figures [seconds of each measurement, default 10] [earlier myolex]
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "e2e/harness.h"
@@ -26,9 +29,10 @@ struct Figures {
   Idle idle;
 };
 
-// Starts myolex under term, goes from the main menu to the end screen and measures its loop.
-Figures Measure(const char* term, double seconds) {
+// Starts program under term, goes from the main menu to the end screen and measures its loop.
+Figures Measure(const std::filesystem::path& program, const char* term, double seconds) {
   Options o;
+  o.program = program;
   o.term = term;
   Terminal t(o);
   Figures r;
@@ -41,10 +45,15 @@ Figures Measure(const char* term, double seconds) {
   return r;
 }
 
+double Ratio(double earlier, double now) {
+  return now > 0 ? earlier / now : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+  const char* earlier = argc > 2 ? argv[2] : nullptr;
   struct Row {
     const char* term;
     const char* what;
@@ -55,13 +64,23 @@ int main(int argc, char** argv) {
   };
   std::printf("End screen waiting loop, %.0f s a run (goal on colour: < 10%% CPU, < 150 KB/s)\n\n",
               seconds);
-  std::printf("%-16s %-28s %9s %11s %12s\n", "TERM", "what", "CPU %", "CPU % tick", "KB/s");
+  std::printf("%-16s %-28s %-8s %9s %11s %12s\n", "TERM", "what", "build", "CPU %", "CPU % tick",
+              "KB/s");
   bool allOk = true;
   for (const Row& row : rows) {
-    const Figures f = Measure(row.term, seconds);
+    const Figures f = Measure(MyolexPath(), row.term, seconds);
     allOk = allOk && f.ok;
-    std::printf("%-16s %-28s %9.2f %11.2f %12.2f%s\n", row.term, row.what, f.idle.cpuPercent,
-                f.idle.cpuPercentTicks, f.idle.bytesPerSecond / 1000.0, f.ok ? "" : "  (failed)");
+    std::printf("%-16s %-28s %-8s %9.3f %11.2f %12.2f%s\n", row.term, row.what, "this",
+                f.idle.cpuPercent, f.idle.cpuPercentTicks, f.idle.bytesPerSecond / 1000.0,
+                f.ok ? "" : "  (failed)");
+    if (earlier == nullptr) continue;
+    const Figures e = Measure(earlier, row.term, seconds);
+    std::printf("%-16s %-28s %-8s %9.3f %11.2f %12.2f%s\n", row.term, row.what, "earlier",
+                e.idle.cpuPercent, e.idle.cpuPercentTicks, e.idle.bytesPerSecond / 1000.0,
+                e.ok ? "" : "  (failed)");
+    std::printf("%-16s %-28s %-8s %9.2f %11s %12.2f\n", row.term, "earlier / this", "ratio",
+                Ratio(e.idle.cpuPercent, f.idle.cpuPercent), "",
+                Ratio(e.idle.bytesPerSecond, f.idle.bytesPerSecond));
   }
   return allOk ? 0 : 1;
 }

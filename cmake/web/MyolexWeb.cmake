@@ -10,8 +10,11 @@ set(MYOLEX_E2E OFF CACHE BOOL "" FORCE)
 set(MYOLEX_BENCH OFF CACHE BOOL "" FORCE)
 set(MYOLEX_FUZZ OFF CACHE BOOL "" FORCE)
 # The program ends and reports faults by exceptions; Emscripten leaves catching off unless asked.
-add_compile_options(-fexceptions)
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fexceptions>)
 add_link_options(-fexceptions)
+# Smallest code: the site is downloaded by every student, and the quiz spends its time waiting.
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Oz")
 
 # The store uses only opening, prepared statements and error texts: the rest is left out, which
 # makes the module smaller. The bank tool writes with journal_mode=OFF, so WAL is not needed.

@@ -1,5 +1,6 @@
 // The end screen: the run's score, the maker's panels, today's date and the running clock,
 // left with the Space bar; the program ends here.
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -72,16 +73,25 @@ void Quiz::ShowEndScreen() {
   // The clock runs and the border sparkles until Space; other keys are dropped.
   const bool sparkle = profile_.display == DisplayKind::Colour;
   Nanos nextPass = 0;  // when the next sparkling pass may start
+  // The clock line is built again only when the second it shows has passed: every pass reads
+  // the clock (the seconds counted as the time text counts them) and prints the line.
+  std::string clockLine;
+  long shownSecond = -1;
   for (;;) {
     if (sparkle) {
       // Keys typed while a pass waits for its turn stay queued for the poll.
       if (console_.backend().Monotonic() < nextPass) console_.WaitUntil(nextPass);
       nextPass = console_.backend().Monotonic() + kSparklePass;
     }
-    std::string clock = ClockText(" AM", " PM");
-    if (clock.size() < kClockWidth) clock.append(kClockWidth - clock.size(), ' ');
+    if (const long second = std::lround(console_.SecondsSinceMidnight()) % 86'400;
+        second != shownSecond) {
+      shownSecond = second;
+      std::string clock = ClockText(" AM", " PM");
+      if (clock.size() < kClockWidth) clock.append(kClockWidth - clock.size(), ' ');
+      clockLine = "Current time is: " + clock;
+    }
     console_.SetColours(p.brightWhite, p.blue);
-    PrintAt(11, 25, "Current time is: " + clock);
+    PrintAt(11, 25, clockLine);
     if (sparkle) BorderSparkle();
     if (console_.PollKey() == " ") break;
   }

@@ -91,6 +91,10 @@ TEST(BankCsv, AnotherDialectIsOneFaultThatSaysHowToSaveIt) {
       {"UTF-16BE with its byte-order mark", "\xFE\xFF" + widen(kCsvHeader + rows, true),
        "1:1: " + utf16},
       {"UTF-16LE without a mark", widen(kCsvHeader + rows, false), "1:1: " + utf16},
+      {"a question database given as the spreadsheet",
+       std::string("SQLite format 3\0\x10\0\x01\x01", 20) + std::string(80, '\0'),
+       "1:1: the file is an SQLite database, not a CSV file (myolex-bank export writes a "
+       "question database as CSV)"},
       {"Windows-1252: at its first byte that is not UTF-8",
        kCsvHeader + "#1,Q,*a,b,c,d,e\n#2,Caf\xE9 \x93quoted\x94,*a,b,c,d,e\n", "3:7: " + cp1252},
   };

@@ -208,7 +208,13 @@ TEST(BankToolFiles, CheckOnMoreRowsThanNumbersReportsTheNumbersAboveTheLast) {
       << run.out;
   EXPECT_NE(run.err.find("myolex-bank: big.dat: row 10000 (#10000) QNUM: QNUM \"#10000\" is not"),
             std::string::npos);
-  EXPECT_NE(run.err.find("myolex-bank: big.dat: 10001 faults\n"), std::string::npos);
+  // As build does, check shows the first 100 faults and counts the rest.
+  EXPECT_NE(run.err.find("myolex-bank: big.dat: row 10099 (#10099)"), std::string::npos);
+  EXPECT_EQ(run.err.find("row 10100 (#10100)"), std::string::npos);
+  EXPECT_NE(run.err.find("myolex-bank: big.dat: 9901 more faults not shown\n"
+                         "myolex-bank: big.dat: 10001 faults\n"),
+            std::string::npos)
+      << run.err.substr(run.err.size() > 400 ? run.err.size() - 400 : 0);
   run = RunTool(dir, "check small.dat");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("row 2 (#12000) QNUM: QNUM \"#12000\" is not"), std::string::npos)

@@ -22,6 +22,10 @@ const char* const kForeignSequences[] = {
     "\x1b]11;rgb:0000/0000/0000\x1b\\",  // a colour reply
     "\x1b[M\x20\x2a\x2f",                // X10 mouse press and release where SGR is announced
     "\x1b[M\x23\x2a\x2f",
+    "\x1b ",         // Alt+Space
+    "\x1b!",         // Alt+!
+    "\x1b\xc3\xa9",  // Alt+e-acute
+    "\x1b F",        // an escape sequence with an intermediate byte
 };
 
 TEST(InputEndToEnd, ForeignSequencesNeitherAnswerNorChoose) {

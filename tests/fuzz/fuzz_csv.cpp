@@ -24,8 +24,14 @@ void SortByNumber(std::vector<myolex::StoredRow>& rows) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   myolex::CsvCheck bank = myolex::ParseBankCsv(text);
-  for (const myolex::BankFault& f : bank.faults) {
+  for (std::size_t k = 0; k < bank.faults.size(); ++k) {
+    const myolex::BankFault& f = bank.faults[k];
     Require(f.where.line >= 1 && f.where.column >= 1 && !f.what.empty());
+    // Read one record at a time, the faults still come in file order.
+    if (k > 0) {
+      const myolex::CsvPosition& p = bank.faults[k - 1].where;
+      Require(p.line < f.where.line || (p.line == f.where.line && p.column <= f.where.column));
+    }
   }
   if (!bank.faults.empty()) return 0;
 

@@ -83,7 +83,14 @@ TEST(KeyDecoder, SequencesAreReadWholeAndWithoutAPcKeyDropped) {
        "a",
        {Ext(30)}},
       {"Esc before a sequence", "\x1b\x1b[A", {"\x1b", Ext(72)}},
-      {"Esc and a key without an Alt form", "\x1b\xc3\xa9", {"\x1b", "\x82"}},
+      // Alt with a key that has no PC Alt code is dropped whole, never read as Esc and the key.
+      {"Alt+e-acute", "\x1b\xc3\xa9", {}},
+      {"Alt+~", "\x1b~", {}},
+      {"Ctrl+Alt+C", "\x1b\x03", {}},
+      {"Ctrl+Alt+Space", std::string("\x1b\0", 2), {}},
+      {"an escape sequence with an intermediate", "\x1b F", {}},
+      {"a character set designation", "\x1b(B", {}},
+      {"an escape sequence cut by Enter", "\x1b(\r", {"\r"}},
       {"letters around Alt",
        "a\x1b"
        "bc",
@@ -113,6 +120,10 @@ TEST(KeyDecoder, WhatIsHalfReadWhenInputGoesQuiet) {
       {"Alt+Shift+O", "\x1bO", {Ext(24)}},
       {"Alt+Shift+P", "\x1bP", {Ext(25)}},
       {"a sequence cut off", "\x1b[1;5", {}},
+      // Esc and an intermediate byte begin an escape sequence; cut off, it is Alt with a key
+      // that has no PC Alt code, and is dropped.
+      {"Alt+Space", "\x1b ", {}},
+      {"Alt+!", "\x1b!", {}},
       {"a string never ended", "\x1b]11;rgb:0", {}},
       {"a mouse report cut off", "\x1b[M ", {}},
       {"half a character", "\xc3", {}},

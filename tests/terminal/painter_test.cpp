@@ -326,5 +326,64 @@ TEST(Painter, AFullRepaintClearsInTheColoursOfTheCommonestBlank) {
   }
 }
 
+TEST(Painter, EndingBoldKeepsTheColoursWhereTheTerminalHasThem) {
+  // "A" in the first attribute (the pen of the blanks around it), then "B" in the second beside
+  // it. Where the terminal takes the standard colour codes, normal intensity (22) ends bold
+  // and dim without the full reset that would send the colours again; a terminal without
+  // colours may predate that code and keeps the reset.
+  struct Case {
+    const char* name;
+    int colours;
+    std::uint8_t first, second;
+    std::string bytes;
+  } cases[] = {
+      {"8 colours, the same colours", 8, 0x1E, 0x16, "\\e[3;5HA\\e[22mB"},
+      {"8 colours, a new foreground", 8, 0x1E, 0x12, "\\e[3;5HA\\e[22;32mB"},
+      {"8 colours, blink ends too: a reset", 8, 0x9E, 0x16, "\\e[3;5HA\\e[0;33;44mB"},
+      {"no colours", 0, 0x1E, 0x16, "\\e[3;5HA\\e[0mB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Painter painter(Xterm(c.colours), Utf8Glyphs());
+    painter.Resize(25, 80);
+    TextBuffer grid = Blank(c.first);
+    std::string out;
+    painter.Paint(grid, kHidden, out);
+    grid[CellIndex(3, 5)].ch = 'A';
+    grid[CellIndex(3, 6)] = Cell{'B', c.second};
+    out.clear();
+    painter.Paint(grid, kHidden, out);
+    EXPECT_EQ(Show(out), c.bytes);
+  }
+}
+
+TEST(Painter, ASingleCellSkipTakesTheShortestMove) {
+  // "x" and "y" around one cell of other colours, which cannot be written over in their pen.
+  struct Case {
+    const char* name;
+    std::string rightOne;
+    std::string bytes;
+  } cases[] = {
+      {"cuf1", "\x1b[C", "\\e[5;10Hx\\e[Cy"},
+      {"no cuf1", "", "\\e[5;10Hx\\e[1Cy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TermStrings strings = Xterm();
+    strings.rightOne = c.rightOne;
+    Painter painter(strings, Utf8Glyphs());
+    painter.Resize(25, 80);
+    TextBuffer grid = Blank(0x1E);
+    grid[CellIndex(5, 11)] = Cell{'-', 0x4F};
+    std::string out;
+    painter.Paint(grid, kHidden, out);
+    grid[CellIndex(5, 10)].ch = 'x';
+    grid[CellIndex(5, 12)].ch = 'y';
+    out.clear();
+    painter.Paint(grid, kHidden, out);
+    EXPECT_EQ(Show(out), c.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace myolex

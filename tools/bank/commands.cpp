@@ -91,49 +91,72 @@ ToolStatus Build(const std::string& csvPath, const std::string& outPath, std::os
     err << kPrefix << csvPath << ": " << error << '\n';
     return ToolStatus::DataFaults;
   }
-  CsvCheck bank = ParseBankCsv(text);
-  if (!bank.faults.empty()) {
+  // One pass reads and checks every row, keeping only where each number's row starts and the
+  // first faults; the rows are read again, by number, as they go into the database.
+  constexpr std::size_t kFaultsShown = 100;
+  constexpr std::size_t kNone = std::string::npos;
+  std::vector<BankFault> faults;
+  std::size_t faultCount = 0;
+  std::vector<std::size_t> rowStart(10000, kNone);  // by question number
+  std::size_t count = 0;
+  ScanBankCsv(
+      text,
+      [&](BankFault&& f) {
+        if (faults.size() < kFaultsShown) faults.push_back(std::move(f));
+        ++faultCount;
+      },
+      [&](StoredRow&& row, const CsvRecord& record) {
+        ++count;
+        const int n = QuestionNumber(row[0]);
+        if (n != 0 && rowStart[static_cast<std::size_t>(n)] == kNone) {
+          rowStart[static_cast<std::size_t>(n)] = record.fields.front().rawBegin;
+        }
+      });
+  if (faultCount > 0) {
     // The first faults say what is wrong; thousands more (a stray quote) would bury that.
-    constexpr std::size_t kFaultsShown = 100;
-    const std::size_t shown = std::min(bank.faults.size(), kFaultsShown);
-    for (std::size_t k = 0; k < shown; ++k) {
-      const BankFault& f = bank.faults[k];
+    for (const BankFault& f : faults) {
       err << kPrefix << csvPath << ':' << f.where.line << ':' << f.where.column << ": " << f.what
           << '\n';
     }
-    if (bank.faults.size() > shown) {
-      const std::size_t more = bank.faults.size() - shown;
+    if (faultCount > faults.size()) {
+      const std::size_t more = faultCount - faults.size();
       err << kPrefix << csvPath << ": " << more << (more == 1 ? " more fault" : " more faults")
           << " not shown\n";
     }
-    err << kPrefix << bank.faults.size() << (bank.faults.size() == 1 ? " fault" : " faults") << "; "
-        << outPath << " not written\n";
+    err << kPrefix << faultCount << (faultCount == 1 ? " fault" : " faults") << "; " << outPath
+        << " not written\n";
     return ToolStatus::DataFaults;
   }
   // Rows go in by question number, so the table's order is the canonical order.
-  std::stable_sort(bank.rows.begin(), bank.rows.end(), [](const StoredRow& a, const StoredRow& b) {
-    return QuestionNumber(a[0]) < QuestionNumber(b[0]);
+  const bool written = target.WriteFile([&](const std::string& path, std::string& error) {
+    BankWriter writer(path);
+    CsvRecord record;
+    std::vector<BankFault> none;  // the rows were read once already, without a fault
+    StoredRow row;
+    for (const std::size_t start : rowStart) {
+      if (start == kNone) continue;
+      CsvReader reader(text, start, {});
+      reader.Next(record, none);
+      for (std::size_t k = 0; k < row.size(); ++k) row[k] = std::move(record.fields[k].text);
+      if (!writer.Add(row)) break;
+    }
+    if (writer.error().empty() && writer.Finish()) return true;
+    error = writer.error();
+    return false;
   });
-  const std::optional<std::string> image = BankImage(bank.rows, error);
-  if (!image) {
-    err << kPrefix << outPath << ": cannot be written (" << error << ")\n";
-    return ToolStatus::DataFaults;
-  }
-  if (!target.Write(*image)) {
+  if (!written) {
     err << kPrefix << outPath << ": " << target.fault() << '\n';
     return ToolStatus::DataFaults;
   }
-  out << outPath << ": " << bank.rows.size()
-      << (bank.rows.size() == 1 ? " question\n" : " questions\n");
-  if (bank.rows.empty()) {
+  out << outPath << ": " << count << (count == 1 ? " question\n" : " questions\n");
+  if (count == 0) {
     err << kPrefix << csvPath << ": warning: no questions, only the header\n";
   }
   // The random area reaches up to the number of questions, at least to 304 (as check counts).
-  const int count = static_cast<int>(bank.rows.size());
-  const int highestAsked = count > 303 ? count : 304;
+  const std::size_t highestAsked = count > 303 ? count : 304;
   std::vector<int> neverAsked;
-  for (const StoredRow& row : bank.rows) {
-    if (QuestionNumber(row[0]) > highestAsked) neverAsked.push_back(QuestionNumber(row[0]));
+  for (std::size_t n = highestAsked + 1; n < rowStart.size(); ++n) {
+    if (rowStart[n] != kNone) neverAsked.push_back(static_cast<int>(n));
   }
   if (!neverAsked.empty()) {
     err << kPrefix << csvPath << ": warning: in no area, never asked: " << NumberRanges(neverAsked)
@@ -165,18 +188,25 @@ ToolStatus Check(const std::string& dbPath, std::ostream& out, std::ostream& err
     return ToolStatus::DataFaults;
   }
 
+  // As build does: the first faults say what is wrong, a count stands for the rest.
+  constexpr std::size_t kFaultsShown = 100;
   std::size_t faults = 0;
   CheckBankRows(
       rows, [](std::size_t r) { return "in row " + std::to_string(r + 1); },
       [&](std::size_t r, const RowFault& f) {
+        if (++faults > kFaultsShown) return;
         err << kPrefix << dbPath << ": row " << r + 1;
         if (!rows[r][0].empty()) err << " (" << VisibleText(rows[r][0]) << ')';
         if (f.column >= 0) err << ' ' << kColumnNames[static_cast<std::size_t>(f.column)];
         err << ": " << f.what << '\n';
-        ++faults;
       });
 
   ReportAreas(dbPath, count, present, out);
+  if (faults > kFaultsShown) {
+    const std::size_t more = faults - kFaultsShown;
+    err << kPrefix << dbPath << ": " << more << (more == 1 ? " more fault" : " more faults")
+        << " not shown\n";
+  }
   if (faults > 0) {
     err << kPrefix << dbPath << ": " << faults << (faults == 1 ? " fault\n" : " faults\n");
     return ToolStatus::DataFaults;

@@ -72,6 +72,7 @@ class TempFile {
 
   bool ok() const { return fd_ >= 0; }
   int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
   // The errno of the last failure.
   int error() const { return error_; }
 
@@ -113,6 +114,8 @@ bool ReadInput(const std::string& path, std::string& text, std::string& error) {
         static_cast<unsigned long long>(st.st_size) > kMaxInputBytes) {
       return true;
     }
+    // A file's text in one piece: growing it would hold the old and the new copy at once.
+    if (S_ISREG(st.st_mode)) text.reserve(static_cast<std::size_t>(st.st_size) + 1);
     std::vector<char> chunk(1 << 16);
     for (;;) {
       const ssize_t n = read(fd, chunk.data(), chunk.size());
@@ -180,7 +183,53 @@ OutputTarget::Verdict OutputTarget::Plan(const std::string& path, const std::str
 }
 
 bool OutputTarget::Write(std::string_view bytes) {
-  return straight_ ? WriteStraight(bytes) : WriteBeside(bytes);
+  if (straight_) return WriteStraight(bytes);
+  return WriteBeside([&](int fd, const std::string&, std::string& error) {
+    const int reason = WriteAll(fd, bytes);
+    if (reason != 0) error = Reason(reason);
+    return reason == 0;
+  });
+}
+
+bool OutputTarget::WriteFile(const Filler& fill) {
+  if (!straight_) {
+    return WriteBeside(
+        [&](int, const std::string& path, std::string& error) { return fill(path, error); });
+  }
+  // A device or a FIFO takes the bytes of a finished file, made where temporary files go.
+  SignalsHeld held;
+  const char* dir = std::getenv("TMPDIR");
+  TempFile temp(std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/myolex-bank");
+  if (!temp.ok()) {
+    fault_ = "cannot be created (" + Reason(temp.error()) + ")";
+    return false;
+  }
+  std::string error;
+  if (!fill(temp.path(), error)) {
+    fault_ = "cannot be written (" + error + ")";
+    return false;
+  }
+  const int fd = open(path_.c_str(), O_WRONLY | O_NOCTTY);
+  if (fd < 0) {
+    fault_ = "cannot be written (" + Reason(errno) + ")";
+    return false;
+  }
+  int reason = 0;
+  std::vector<char> chunk(1 << 16);
+  for (off_t at = 0; reason == 0;) {
+    const ssize_t n = pread(temp.fd(), chunk.data(), chunk.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) reason = errno;
+    if (n <= 0) break;
+    reason = WriteAll(fd, std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+    at += n;
+  }
+  if (close(fd) != 0 && reason == 0) reason = errno;
+  if (reason != 0) {
+    fault_ = "cannot be written (" + Reason(reason) + ")";
+    return false;
+  }
+  return true;
 }
 
 bool OutputTarget::WriteStraight(std::string_view bytes) {
@@ -198,7 +247,8 @@ bool OutputTarget::WriteStraight(std::string_view bytes) {
   return true;
 }
 
-bool OutputTarget::WriteBeside(std::string_view bytes) {
+bool OutputTarget::WriteBeside(
+    const std::function<bool(int fd, const std::string& path, std::string& error)>& fill) {
   SignalsHeld held;
   TempFile temp(path_);
   if (!temp.ok()) {
@@ -218,8 +268,8 @@ bool OutputTarget::WriteBeside(std::string_view bytes) {
     umask(mask);
     fchmod(temp.fd(), 0666 & ~mask);
   }
-  if (const int error = WriteAll(temp.fd(), bytes); error != 0) {
-    fault_ = "cannot be written (" + Reason(error) + ")";
+  if (std::string error; !fill(temp.fd(), temp.path(), error)) {
+    fault_ = "cannot be written (" + error + ")";
     return false;
   }
   if (!temp.Commit()) {

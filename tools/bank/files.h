@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,9 +37,16 @@ class OutputTarget {
 
   // Writes bytes to the planned target; on failure false and fault() says why.
   bool Write(std::string_view bytes);
+  // Writes the planned target through fill, which writes a whole file at the path it is given
+  // (a new empty file: beside the target, or for a device or a FIFO a temporary one whose bytes
+  // are then sent) or returns false with a message in its error.
+  using Filler = std::function<bool(const std::string& path, std::string& error)>;
+  bool WriteFile(const Filler& fill);
 
  private:
-  bool WriteBeside(std::string_view bytes);
+  // Fills a new file beside the target (its descriptor and path) and renames it into place.
+  bool WriteBeside(
+      const std::function<bool(int fd, const std::string& path, std::string& error)>& fill);
   bool WriteStraight(std::string_view bytes);
 
   std::string path_;       // the file written: path as given, or the file its links lead to

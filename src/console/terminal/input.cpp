@@ -73,6 +73,14 @@ void KeyDecoder::Byte(unsigned char b, std::vector<DecodedInput>& out) {
     case State::kEsc:
       Escape(b, out);
       break;
+    case State::kEscSequence:
+      if (b >= 0x30 && b <= 0x7E) {
+        state_ = State::kGround;  // the final byte: the whole sequence is dropped
+      } else if (b < 0x20 || b > 0x2F) {
+        state_ = State::kGround;  // cut short: what follows is read afresh
+        Ground(b, out);
+      }
+      break;
     case State::kSequence:
       ++length_;
       Sequence(b, out);
@@ -119,6 +127,7 @@ void KeyDecoder::Byte(unsigned char b, std::vector<DecodedInput>& out) {
     case State::kUtf8:
       if ((b & 0xC0) != 0x80) {
         state_ = State::kGround;
+        dropChar_ = false;
         Ground(b, out);
         break;
       }
@@ -127,7 +136,8 @@ void KeyDecoder::Byte(unsigned char b, std::vector<DecodedInput>& out) {
         state_ = State::kGround;
         const bool valid =
             code_ >= utf8Min_ && code_ <= 0x10FFFF && !(code_ >= 0xD800 && code_ <= 0xDFFF);
-        if (valid) Key(PcKeyForChar(code_), out);
+        if (valid && !dropChar_) Key(PcKeyForChar(code_), out);
+        dropChar_ = false;
       }
       break;
   }
@@ -188,8 +198,17 @@ void KeyDecoder::Escape(unsigned char b, std::vector<DecodedInput>& out) {
     Key(std::move(alt), out);
     return;
   }
-  Key(std::string(1, '\x1b'), out);
-  Ground(b, out);
+  if (b >= 0x20 && b <= 0x2F) {
+    // An intermediate byte: an escape sequence (ESC I... F), read to its final byte and dropped.
+    state_ = State::kEscSequence;
+    return;
+  }
+  // Alt with a key that has no PC Alt code (Alt+Space, Alt+!, Alt+e-acute, Ctrl+Alt+C ...) is
+  // dropped whole, a character of several bytes included: it was never an Esc and a key.
+  if (b >= 0x80 && utf8_) {
+    Ground(b, out);
+    dropChar_ = state_ == State::kUtf8;
+  }
 }
 
 void KeyDecoder::Sequence(unsigned char b, std::vector<DecodedInput>& out) {

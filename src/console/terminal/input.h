@@ -54,7 +54,17 @@ class KeyDecoder {
   void Flush(std::vector<DecodedInput>& out);
 
  private:
-  enum class State { kGround, kEsc, kSequence, kLinuxFunction, kX10, kString, kStringEsc, kUtf8 };
+  enum class State {
+    kGround,
+    kEsc,
+    kEscSequence,
+    kSequence,
+    kLinuxFunction,
+    kX10,
+    kString,
+    kStringEsc,
+    kUtf8
+  };
   // Maximal length of a sequence whose bytes are kept; a longer one is read on and dropped.
   static constexpr std::size_t kMaxSequence = 64;
 
@@ -81,6 +91,7 @@ class KeyDecoder {
   char32_t code_ = 0;      // the UTF-8 character being read
   int utf8Left_ = 0;       // its continuation bytes still to come
   char32_t utf8Min_ = 0;   // the least code point of its length (shorter forms are refused)
+  bool dropChar_ = false;  // the character being read came with Alt and has no PC key: drop it
 };
 
 // The keys decoded, queued for the program, and the pointer's state. Invariants: every queued

@@ -2,11 +2,16 @@
 #include "painter.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace myolex {
 namespace {
+
+static_assert(std::has_unique_object_representations_v<Cell>, "cells compare as bytes");
 
 // Writing over at most this many unchanged cells is tried before a cursor move.
 constexpr int kMaxRewrite = 8;
@@ -47,6 +52,76 @@ std::vector<std::string> WrapText(std::string_view text, int width) {
   return lines;
 }
 
+// Decimal digits of a non-negative n.
+std::size_t Digits(int n) {
+  std::size_t d = 1;
+  for (; n >= 10; n /= 10) ++d;
+  return d;
+}
+
+void AppendNumber(std::string& out, int n) {
+  char buf[12];
+  const auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+  out.append(buf, end);
+}
+
+// True when moveTo spells every move ESC [ row+1 ; col+1 H (tried at a few cells).
+bool IsAnsiMove(const std::function<std::string(int, int)>& moveTo) {
+  for (const auto& [row, col] : {std::pair{0, 0}, {4, 9}, {23, 79}, {123, 456}}) {
+    std::string want = "\x1b[";
+    AppendNumber(want, row + 1);
+    want += ';';
+    AppendNumber(want, col + 1);
+    want += 'H';
+    if (moveTo(row, col) != want) return false;
+  }
+  return true;
+}
+
+// True when right spells every move ESC [ n C.
+bool IsAnsiRight(const std::function<std::string(int)>& right) {
+  for (const int n : {1, 2, 9, 10, 57, 123}) {
+    std::string want = "\x1b[";
+    AppendNumber(want, n);
+    want += 'C';
+    if (right(n) != want) return false;
+  }
+  return true;
+}
+
+// The parameters of one SGR sequence, joined by ';' as they are added.
+class SgrParams {
+ public:
+  void Add(int value) {
+    char* at = buf_ + size_;
+    char* const end = buf_ + sizeof buf_;
+    if (size_ > 0 && at < end) *at++ = ';';
+    size_ = static_cast<std::size_t>(std::to_chars(at, end, value).ptr - buf_);
+  }
+  void AddColour(int c, int base, int brightBase, int extended) {
+    if (c < 8) {
+      Add(base + c);
+    } else if (c < 16) {
+      Add(brightBase + c - 8);
+    } else {
+      Add(extended);
+      Add(5);
+      Add(c);
+    }
+  }
+  // Appends ESC [ params m, or nothing when there are none.
+  void AppendTo(std::string& out) const {
+    if (size_ == 0) return;
+    out += "\x1b[";
+    out.append(buf_, size_);
+    out += 'm';
+  }
+
+ private:
+  char buf_[64];  // at most 0;1;2;5;7;38;5;255;48;5;255
+  std::size_t size_ = 0;
+};
+
 }  // namespace
 
 Pen PenFor(std::uint8_t attr, int colours, bool canBlink, bool canDim) {
@@ -76,6 +151,64 @@ Painter::Painter(TermStrings strings, GlyphTable glyphs)
     pens_[attr] = PenFor(static_cast<std::uint8_t>(attr), strings_.colours, !strings_.blink.empty(),
                          !strings_.dim.empty());
   }
+  ansiMoves_ = strings_.moveTo && IsAnsiMove(strings_.moveTo);
+  ansiRight_ = strings_.right && IsAnsiRight(strings_.right);
+  if (strings_.colours > 0) {
+    // The pens' colours are at most 15.
+    for (int c = 0; c < 16; ++c) {
+      foregrounds_[c] = strings_.foreground(c);
+      backgrounds_[c] = strings_.background(c);
+    }
+  }
+  // A terminal that takes the standard colour codes takes the standard code for normal
+  // intensity; one without colours may be older than it.
+  normalIntensity_ = strings_.ansiAttributes && strings_.colours >= 8;
+}
+
+void Painter::AppendMoveTo(int row, int col, std::string& out) const {
+  if (!ansiMoves_) {
+    out += strings_.moveTo(row, col);
+    return;
+  }
+  out += "\x1b[";
+  AppendNumber(out, row + 1);
+  out += ';';
+  AppendNumber(out, col + 1);
+  out += 'H';
+}
+
+std::size_t Painter::MoveToSize(int row, int col) const {
+  if (!ansiMoves_) return strings_.moveTo(row, col).size();
+  return 4 + Digits(row + 1) + Digits(col + 1);
+}
+
+bool Painter::UsesRightOne(int gap) const {
+  if (gap != 1 || strings_.rightOne.empty()) return false;
+  std::size_t counted = 0;
+  if (ansiRight_) {
+    counted = 4;
+  } else if (strings_.right) {
+    counted = strings_.right(1).size();
+  }
+  return counted == 0 || strings_.rightOne.size() < counted;
+}
+
+void Painter::AppendRight(int gap, std::string& out) const {
+  if (UsesRightOne(gap)) {
+    out += strings_.rightOne;
+  } else if (ansiRight_) {
+    out += "\x1b[";
+    AppendNumber(out, gap);
+    out += 'C';
+  } else if (strings_.right) {
+    out += strings_.right(gap);
+  }
+}
+
+std::size_t Painter::RightSize(int gap) const {
+  if (UsesRightOne(gap)) return strings_.rightOne.size();
+  if (ansiRight_) return 3 + Digits(gap);
+  return strings_.right ? strings_.right(gap).size() : 0;
 }
 
 void Painter::Resize(int rows, int cols) {
@@ -114,40 +247,37 @@ void Painter::SetPen(const Pen& pen, std::string& out) {
   if (pen.dim && !pen_.dim) out += strings_.dim;
   if (pen.blink && !pen_.blink) out += strings_.blink;
   if (pen.reverse && !pen_.reverse) out += strings_.reverse;
-  if (pen.fore >= 0 && pen.fore != pen_.fore) out += strings_.foreground(pen.fore);
-  if (pen.back >= 0 && pen.back != pen_.back) out += strings_.background(pen.back);
+  if (pen.fore >= 0 && pen.fore != pen_.fore) out += foregrounds_[pen.fore];
+  if (pen.back >= 0 && pen.back != pen_.back) out += backgrounds_[pen.back];
   pen_ = pen;
 }
 
 void Painter::SetAnsiPen(const Pen& pen, bool reset, std::string& out) {
-  // One SGR sequence for the whole change, its parameters joined by ';'.
+  // One SGR sequence for the whole change, its parameters joined by ';'. Where only bold or dim
+  // ends, normal intensity (22) keeps the colours that a reset would have to send again.
+  const bool intensityOnly = reset && normalIntensity_ && penKnown_ &&
+                             !(pen_.blink && !pen.blink) && !(pen_.reverse && !pen.reverse) &&
+                             !(pen.fore < 0 && pen_.fore >= 0) && !(pen.back < 0 && pen_.back >= 0);
+  if (intensityOnly) reset = false;
   if (reset && lineSet_) {
     out += strings_.lineSetOff;
     lineSet_ = false;
   }
-  std::string params;
-  auto add = [&params](std::string_view p) {
-    if (!params.empty()) params += ';';
-    params += p;
-  };
-  const Pen from = reset ? Pen{} : pen_;
-  if (reset) add("0");
-  if (pen.bold && !from.bold) add("1");
-  if (pen.dim && !from.dim) add("2");
-  if (pen.blink && !from.blink) add("5");
-  if (pen.reverse && !from.reverse) add("7");
-  auto colour = [&add](int c, int base, int brightBase, const char* extended) {
-    if (c < 8) {
-      add(std::to_string(base + c));
-    } else if (c < 16) {
-      add(std::to_string(brightBase + c - 8));
-    } else {
-      add(std::string(extended) + std::to_string(c));
-    }
-  };
-  if (pen.fore >= 0 && pen.fore != from.fore) colour(pen.fore, 30, 90, "38;5;");
-  if (pen.back >= 0 && pen.back != from.back) colour(pen.back, 40, 100, "48;5;");
-  if (!params.empty()) out += "\x1b[" + params + "m";
+  SgrParams params;
+  Pen from = reset ? Pen{} : pen_;
+  if (reset) params.Add(0);
+  if (intensityOnly) {
+    params.Add(22);
+    from.bold = false;
+    from.dim = false;
+  }
+  if (pen.bold && !from.bold) params.Add(1);
+  if (pen.dim && !from.dim) params.Add(2);
+  if (pen.blink && !from.blink) params.Add(5);
+  if (pen.reverse && !from.reverse) params.Add(7);
+  if (pen.fore >= 0 && pen.fore != from.fore) params.AddColour(pen.fore, 30, 90, 38);
+  if (pen.back >= 0 && pen.back != from.back) params.AddColour(pen.back, 40, 100, 48);
+  params.AppendTo(out);
   pen_ = pen;
   penKnown_ = true;
 }
@@ -166,28 +296,41 @@ void Painter::SetCursorVisible(bool visible, std::string& out) {
 
 void Painter::MoveTo(int row, int col, const TextBuffer& grid, std::string& out) {
   if (row_ == row && col_ == col) return;
-  std::string best = strings_.moveTo(row, col);
+  // The shortest of: the move to the cell, a move right, writing the cells in between again.
+  enum class Way { kMoveTo, kRight, kRewrite } way = Way::kMoveTo;
+  std::size_t best = MoveToSize(row, col);
+  const int gap = col - col_;
+  const int gridRow = row - Top() + 1;
   if (row_ == row && col_ < col) {
-    const int gap = col - col_;
-    if (strings_.right) {
-      std::string right = strings_.right(gap);
-      if (!right.empty() && right.size() < best.size()) best = std::move(right);
+    if (const std::size_t right = RightSize(gap); right > 0 && right < best) {
+      best = right;
+      way = Way::kRight;
     }
     // The cells in between are unchanged grid cells: writing them again may be shorter.
     if (gap <= kMaxRewrite && penKnown_ && col_ >= Left()) {
-      std::string rewrite;
-      const int gridRow = row - Top() + 1;
+      std::size_t rewrite = 0;
       bool ok = true;
       for (int c = col_; c < col && ok; ++c) {
         const Cell& cell = grid[CellIndex(gridRow, c - Left() + 1)];
         const Glyph& glyph = glyphs_[cell.ch];
         ok = pens_[cell.attr] == pen_ && glyph.lineSet == lineSet_;
-        rewrite += glyph.bytes;
+        rewrite += glyph.bytes.size();
       }
-      if (ok && rewrite.size() < best.size()) best = std::move(rewrite);
+      if (ok && rewrite < best) way = Way::kRewrite;
     }
   }
-  out += best;
+  switch (way) {
+    case Way::kMoveTo:
+      AppendMoveTo(row, col, out);
+      break;
+    case Way::kRight:
+      AppendRight(gap, out);
+      break;
+    case Way::kRewrite:
+      for (int c = col_; c < col; ++c)
+        out += glyphs_[grid[CellIndex(gridRow, c - Left() + 1)].ch].bytes;
+      break;
+  }
   row_ = row;
   col_ = col;
 }
@@ -229,6 +372,12 @@ void Painter::Paint(const TextBuffer& grid, const CursorShape& cursor, std::stri
   const int top = Top();
   const int left = Left();
   for (int r = 1; r <= kScreenRows; ++r) {
+    // An unchanged row is passed over in one comparison.
+    const int rowStart = CellIndex(r, 1);
+    if (frontValid_ &&
+        std::memcmp(&front_[rowStart], &grid[rowStart], sizeof(Cell) * kScreenCols) == 0) {
+      continue;
+    }
     for (int c = 1; c <= kScreenCols; ++c) {
       const int i = CellIndex(r, c);
       const Cell cell = grid[i];
@@ -262,7 +411,7 @@ void Painter::PaintNotice(std::string_view text, std::string& out) {
   const int first = std::max(0, (rows_ - static_cast<int>(lines.size())) / 2);
   for (int k = 0; k < static_cast<int>(lines.size()) && first + k < rows_; ++k) {
     const int col = std::max(0, (cols_ - TextWidth(lines[k])) / 2);
-    out += strings_.moveTo(first + k, col);
+    AppendMoveTo(first + k, col, out);
     out += lines[k];
   }
   SetCursorVisible(false, out);

@@ -28,6 +28,7 @@ struct TermStrings {
   std::string lineSetOff;
   std::function<std::string(int row, int col)> moveTo;  // 0-based terminal cell
   std::function<std::string(int n)> right;              // moves the cursor n cells right
+  std::string rightOne;                                 // moves the cursor one cell right
   std::function<std::string(int colour)> foreground;    // terminal colour numbers
   std::function<std::string(int colour)> background;
   int colours = 0;               // colours shown: 0 none, 8, or 16 and more
@@ -63,7 +64,8 @@ Pen PenFor(std::uint8_t attr, int colours, bool canBlink, bool canDim);
 // frames. Invariants: when frontValid_ is false the next Paint clears the terminal and draws
 // every cell (but the blanks the clear already shows, where it clears in their colours); row_ < 0
 // means the terminal's cursor position is unknown; pen_ is the terminal's current pen whenever
-// penKnown_.
+// penKnown_. The control strings a frame uses are expanded once, at construction: moves in the
+// standard form (ansiMoves_, ansiRight_) are written directly, colours come from the tables.
 class Painter {
  public:
   Painter(TermStrings strings, GlyphTable glyphs);
@@ -90,6 +92,12 @@ class Painter {
 
  private:
   void MoveTo(int row, int col, const TextBuffer& grid, std::string& out);
+  // The move to (row, col) and the move gap cells right, as the terminal spells them.
+  void AppendMoveTo(int row, int col, std::string& out) const;
+  std::size_t MoveToSize(int row, int col) const;
+  void AppendRight(int gap, std::string& out) const;
+  std::size_t RightSize(int gap) const;  // 0: the terminal cannot move right
+  bool UsesRightOne(int gap) const;      // the one-cell move is the shorter
   void SetPen(const Pen& pen, std::string& out);
   void SetAnsiPen(const Pen& pen, bool reset, std::string& out);
   void SetLineSet(bool on, std::string& out);
@@ -100,6 +108,12 @@ class Painter {
   TermStrings strings_;
   GlyphTable glyphs_;
   Pen pens_[256];
+  bool ansiMoves_ = false;       // moveTo(r, c) is ESC [ r+1 ; c+1 H
+  bool ansiRight_ = false;       // right(n) is ESC [ n C
+  std::string foregrounds_[16];  // strings_.foreground(c), for the non-combined pens
+  std::string backgrounds_[16];
+  // True when leaving bold or dim takes ESC [ 22 m rather than a full reset.
+  bool normalIntensity_ = false;
   int rows_ = kScreenRows;
   int cols_ = kScreenCols;
   TextBuffer front_{};

@@ -179,6 +179,7 @@ struct TerminalBackend::Impl {
   CursorShape cursor{};
   bool haveGrid = false;
   bool repaint = false;  // the screen must be drawn again in full at the next chance
+  std::string frame;     // the bytes of the frame being presented, kept for the next one
 
   std::optional<KeyDecoder> decoder;
   InputQueue input;
@@ -362,6 +363,10 @@ TermStrings TerminalBackend::Impl::Strings() const {
   s.moveTo = [cup](int row, int col) { return Expand(cup, row, col); };
   if (const std::string cuf = Cap("cuf"); !cuf.empty()) {
     s.right = [cuf](int n) { return Expand(cuf, n); };
+  }
+  // A one-cell move that is a control sequence (a blank or a printable byte would draw).
+  if (std::string cuf1 = Plain("cuf1"); cuf1.size() > 1 && cuf1[0] == '\x1b') {
+    s.rightOne = std::move(cuf1);
   }
   if (colours > 0) {
     const std::string setaf = Cap("setaf");
@@ -593,9 +598,9 @@ void TerminalBackend::Present(const TextBuffer& grid, const CursorShape& cursor)
     d.Settle();
     return;
   }
-  std::string out;
-  d.painter->Paint(grid, cursor, out);
-  if (!out.empty()) d.Write(out);
+  d.frame.clear();
+  d.painter->Paint(grid, cursor, d.frame);
+  if (!d.frame.empty()) d.Write(d.frame);
 }
 
 void TerminalBackend::WaitForInput(Nanos deadline) {

@@ -2,6 +2,7 @@
 #include "quiz/bank/csv.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -12,6 +13,16 @@
 namespace myolex {
 
 namespace {
+
+// The bytes that end a run of a field's text.
+constexpr std::array<bool, 256> Stops(std::string_view bytes) {
+  std::array<bool, 256> stop{};
+  for (const char c : bytes) stop[static_cast<unsigned char>(c)] = true;
+  return stop;
+}
+constexpr auto kQuotedStops = Stops("\"\r\n");  // inside quotes
+constexpr auto kPlainStops = Stops(",\"\r\n");  // a field without quotes
+constexpr auto kRestStops = Stops(",\r\n");     // after a fault, to the field's end
 
 bool IsContinuation(unsigned char c) {
   return (c & 0xC0) == 0x80;
@@ -53,10 +64,16 @@ CsvPosition PositionAt(std::string_view text, std::size_t begin, std::size_t end
   return pos;
 }
 
-// A file that is plainly not UTF-8: UTF-16 (by its byte-order mark, or the NUL bytes beside
+// A file that is plainly not CSV in UTF-8: an SQLite database (a question bank given where its
+// spreadsheet belongs), UTF-16 (by its byte-order mark, or the NUL bytes beside
 // the ASCII of the header), or Windows-1252 (bytes that are not UTF-8 but are all defined in
 // Windows-1252, and no character of more than one UTF-8 byte anywhere).
 std::optional<BankFault> EncodingFault(std::string_view text) {
+  if (text.starts_with(std::string_view("SQLite format 3\0", 16))) {
+    return BankFault{{},
+                     "the file is an SQLite database, not a CSV file (myolex-bank export writes a "
+                     "question database as CSV)"};
+  }
   const bool utf16Mark = text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF";
   const bool utf16Nuls =
       text.size() >= 4 &&
@@ -67,6 +84,10 @@ std::optional<BankFault> EncodingFault(std::string_view text) {
   }
   std::optional<std::size_t> firstBad;
   for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     const Utf8Step step = DecodeUtf8(text, i);
     if (step.code) {
       if (*step.code >= 0x80) return std::nullopt;  // real UTF-8: its faults are the cells'
@@ -146,96 +167,119 @@ std::optional<BankFault> HeaderFault(const CsvRecord& header) {
 
 CsvBank ReadCsv(std::string_view text) {
   CsvBank bank;
-  std::size_t i = 0;
-  CsvPosition pos;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;  // a byte-order mark takes no column
+  const std::size_t start = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   if (auto fault = EncodingFault(text)) {
     bank.faults.push_back(std::move(*fault));
     return bank;
   }
-  if (auto fault = SeparatorFault(text.substr(i))) {
+  if (auto fault = SeparatorFault(text.substr(start))) {
     bank.faults.push_back(std::move(*fault));
     return bank;
   }
-
-  auto step = [&] {
-    Advance(text, i, pos);
-    ++i;
-  };
-  auto atLineEnd = [&] { return i < text.size() && (text[i] == '\r' || text[i] == '\n'); };
-  auto skipLineEnd = [&] {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') step();
-    step();
-  };
-
-  while (i < text.size()) {
-    CsvRecord record;
-    record.where = pos;
-    for (;;) {
-      CsvField field;
-      field.where = pos;
-      field.rawBegin = i;
-      if (i < text.size() && text[i] == '"') {
-        field.quoted = true;
-        step();
-        bool closed = false;
-        while (i < text.size()) {
-          if (text[i] == '"') {
-            if (i + 1 < text.size() && text[i + 1] == '"') {
-              field.text += '"';
-              step();
-              step();
-              continue;
-            }
-            step();
-            closed = true;
-            break;
-          }
-          field.text += text[i];
-          step();
-        }
-        if (!closed) {
-          bank.faults.push_back({field.where, "the quoted field is not closed"});
-        } else if (i < text.size() && text[i] != ',' && !atLineEnd()) {
-          bank.faults.push_back({pos, "text after the closing quote of a field"});
-          while (i < text.size() && text[i] != ',' && !atLineEnd()) {
-            field.text += text[i];
-            step();
-          }
-        }
-      } else {
-        bool quoteReported = false;
-        while (i < text.size() && text[i] != ',' && !atLineEnd()) {
-          if (text[i] == '"' && !quoteReported) {
-            bank.faults.push_back({pos, "a quote inside a field that does not start with one"});
-            quoteReported = true;
-          }
-          field.text += text[i];
-          step();
-        }
-      }
-      record.fields.push_back(std::move(field));
-      if (i < text.size() && text[i] == ',') {
-        step();
-        continue;
-      }
-      break;
-    }
-    if (atLineEnd()) skipLineEnd();
-    // Empty lines and spreadsheet rows of empty cells (",,,,,,") hold no question.
-    if (AllCellsEmpty(record)) continue;
-    DropTrailingEmptyCells(record);
+  CsvReader reader(text);
+  for (CsvRecord record; reader.Next(record, bank.faults);)
     bank.records.push_back(std::move(record));
-  }
-
   if (bank.records.empty()) {
-    bank.faults.push_back(
-        {pos, "no header: the header must be exactly \"" + std::string(kBankHeader) + "\""});
+    bank.faults.push_back({reader.Position(), "no header: the header must be exactly \"" +
+                                                  std::string(kBankHeader) + "\""});
     return bank;
   }
   if (auto fault = HeaderFault(bank.records.front())) bank.faults.push_back(std::move(*fault));
   bank.records.erase(bank.records.begin());
   return bank;
+}
+
+CsvReader::CsvReader(std::string_view text) : text_(text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;  // a byte-order mark takes no column
+}
+
+CsvReader::CsvReader(std::string_view text, std::size_t at, CsvPosition where)
+    : text_(text), at_(at), pos_(where) {}
+
+void CsvReader::Step() {
+  Advance(text_, at_, pos_);
+  ++at_;
+}
+
+bool CsvReader::AtLineEnd() const {
+  return at_ < text_.size() && (text_[at_] == '\r' || text_[at_] == '\n');
+}
+
+void CsvReader::ReadField(CsvField& field, std::vector<BankFault>& faults) {
+  field.where = pos_;
+  field.rawBegin = at_;
+  // The bytes up to the next of stops, taken in one piece.
+  auto takeRun = [&](const std::array<bool, 256>& stop) {
+    std::size_t end = at_;
+    int columns = 0;
+    for (; end < text_.size(); ++end) {
+      const auto c = static_cast<unsigned char>(text_[end]);
+      if (stop[c]) break;
+      columns += !IsContinuation(c);
+    }
+    field.text.append(text_.data() + at_, end - at_);
+    at_ = end;
+    pos_.column += columns;
+  };
+  if (at_ < text_.size() && text_[at_] == '"') {
+    field.quoted = true;
+    Step();
+    bool closed = false;
+    while (at_ < text_.size()) {
+      takeRun(kQuotedStops);
+      if (at_ >= text_.size()) break;
+      if (text_[at_] != '"') {  // a line break inside the field
+        field.text += text_[at_];
+        Step();
+        continue;
+      }
+      if (at_ + 1 < text_.size() && text_[at_ + 1] == '"') {
+        field.text += '"';
+        Step();
+        Step();
+        continue;
+      }
+      Step();
+      closed = true;
+      break;
+    }
+    if (!closed) {
+      faults.push_back({field.where, "the quoted field is not closed"});
+    } else if (at_ < text_.size() && text_[at_] != ',' && !AtLineEnd()) {
+      faults.push_back({pos_, "text after the closing quote of a field"});
+      takeRun(kRestStops);
+    }
+    return;
+  }
+  takeRun(kPlainStops);
+  if (at_ < text_.size() && text_[at_] == '"') {
+    faults.push_back({pos_, "a quote inside a field that does not start with one"});
+    takeRun(kRestStops);
+  }
+}
+
+bool CsvReader::Next(CsvRecord& record, std::vector<BankFault>& faults) {
+  while (at_ < text_.size()) {
+    record.fields.clear();
+    record.where = pos_;
+    for (;;) {
+      ReadField(record.fields.emplace_back(), faults);
+      if (at_ < text_.size() && text_[at_] == ',') {
+        Step();
+        continue;
+      }
+      break;
+    }
+    if (AtLineEnd()) {
+      if (text_[at_] == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n') Step();
+      Step();
+    }
+    // Empty lines and spreadsheet rows of empty cells (",,,,,,") hold no question.
+    if (AllCellsEmpty(record)) continue;
+    DropTrailingEmptyCells(record);
+    return true;
+  }
+  return false;
 }
 
 FieldPositions::FieldPositions(std::string_view text, const CsvField& field)
@@ -291,7 +335,13 @@ std::vector<RowFault> CheckRow(const StoredRow& row) {
     };
     int chars = 0;
     for (std::size_t i = 0; i < text.size();) {
-      const Utf8Step step = DecodeUtf8(text, i);
+      const auto lead = static_cast<unsigned char>(text[i]);
+      if (lead >= 0x20 && lead < 0x7F && chars != width) {  // printable ASCII, within the width
+        ++chars;
+        ++i;
+        continue;
+      }
+      const Utf8Step step = lead < 0x80 ? Utf8Step{char32_t{lead}, 1} : DecodeUtf8(text, i);
       if (!step.code) {
         report(kMalformed, i, [&] { return "malformed UTF-8 in " + Name(c); });
         i += step.length;
@@ -304,7 +354,7 @@ std::vector<RowFault> CheckRow(const StoredRow& row) {
         report('\n', i, [&] { return "a line break inside " + Name(c); });
       } else if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) {
         report(cp, i, [&] { return "control character " + CodePointText(cp) + " in " + Name(c); });
-      } else if (!UnicodeToCp437(cp)) {
+      } else if (cp >= 0x80 && !UnicodeToCp437(cp)) {
         report(cp, i, [&] {
           return "\"" + std::string(text.substr(i, len)) + "\" (" + CodePointText(cp) + ") in " +
                  Name(c) + " is not in code page 437";
@@ -361,62 +411,91 @@ std::vector<RowFault> CheckRow(const StoredRow& row) {
   return faults;
 }
 
+std::vector<RowFault> BankRowChecker::Check(
+    const StoredRow& row, std::size_t tag, const std::function<std::string(std::size_t)>& rowName) {
+  std::vector<RowFault> faults = CheckRow(row);
+  if (const int number = QuestionNumber(row[0]); number != 0) {
+    if (first_.empty()) first_.assign(10000, 0);
+    std::size_t& first = first_[static_cast<std::size_t>(number)];
+    if (first == 0) {
+      first = tag + 1;
+    } else {
+      faults.insert(faults.begin(),
+                    {0, 0, "duplicate QNUM \"" + row[0] + "\", first " + rowName(first - 1)});
+    }
+  }
+  return faults;
+}
+
 void CheckBankRows(const std::vector<StoredRow>& rows,
                    const std::function<std::string(std::size_t)>& rowName,
                    const std::function<void(std::size_t, const RowFault&)>& report) {
-  std::map<int, std::size_t> firstRow;
+  BankRowChecker checker;
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    std::vector<RowFault> faults = CheckRow(rows[r]);
-    const int number = QuestionNumber(rows[r][0]);
-    if (number != 0) {
-      const auto [it, fresh] = firstRow.emplace(number, r);
-      if (!fresh) {
-        faults.insert(
-            faults.begin(),
-            {0, 0, "duplicate QNUM \"" + rows[r][0] + "\", first " + rowName(it->second)});
+    for (const RowFault& f : checker.Check(rows[r], r, rowName)) report(r, f);
+  }
+}
+
+void ScanBankCsv(std::string_view text, const std::function<void(BankFault&&)>& fault,
+                 const std::function<void(StoredRow&&, const CsvRecord&)>& row) {
+  const std::size_t start = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  if (auto f = EncodingFault(text)) return fault(std::move(*f));
+  if (auto f = SeparatorFault(text.substr(start))) return fault(std::move(*f));
+  CsvReader reader(text);
+  BankRowChecker checker;
+  CsvRecord record;
+  std::vector<BankFault> faults;  // the faults of one record: they are sorted among themselves
+  bool header = true;
+  auto lineName = [](std::size_t line) { return "on line " + std::to_string(line); };
+  auto flush = [&] {
+    std::stable_sort(faults.begin(), faults.end(), [](const BankFault& a, const BankFault& b) {
+      return std::tie(a.where.line, a.where.column) < std::tie(b.where.line, b.where.column);
+    });
+    for (BankFault& f : faults) fault(std::move(f));
+    faults.clear();
+  };
+  while (reader.Next(record, faults)) {
+    if (header) {
+      header = false;
+      if (auto f = HeaderFault(record)) faults.push_back(std::move(*f));
+      flush();
+      continue;
+    }
+    if (record.fields.size() != kColumnNames.size()) {
+      faults.push_back({record.where, std::to_string(record.fields.size()) + " fields, expected " +
+                                          std::to_string(kColumnNames.size())});
+      flush();
+      continue;
+    }
+    StoredRow cells;
+    for (std::size_t k = 0; k < cells.size(); ++k) cells[k] = std::move(record.fields[k].text);
+    const std::vector<RowFault> rowFaults =
+        checker.Check(cells, static_cast<std::size_t>(record.where.line), lineName);
+    if (!rowFaults.empty()) {
+      // A row's faults come by column and offset: one walk over each field places them all.
+      std::vector<FieldPositions> walkers;
+      for (const CsvField& field : record.fields) walkers.emplace_back(text, field);
+      for (const RowFault& f : rowFaults) {
+        const CsvPosition where =
+            f.column < 0 ? record.where : walkers[static_cast<std::size_t>(f.column)].At(f.offset);
+        faults.push_back({where, f.what});
       }
     }
-    for (const RowFault& f : faults) report(r, f);
+    flush();
+    row(std::move(cells), record);
+  }
+  flush();  // those of the rows of empty cells at the end
+  if (header) {
+    fault({reader.Position(),
+           "no header: the header must be exactly \"" + std::string(kBankHeader) + "\""});
   }
 }
 
 CsvCheck ParseBankCsv(std::string_view text) {
-  CsvBank bank = ReadCsv(text);
   CsvCheck result;
-  result.faults = std::move(bank.faults);
-  std::vector<const CsvRecord*> source;
-  for (const CsvRecord& record : bank.records) {
-    if (record.fields.size() != kColumnNames.size()) {
-      result.faults.push_back({record.where, std::to_string(record.fields.size()) +
-                                                 " fields, expected " +
-                                                 std::to_string(kColumnNames.size())});
-      continue;
-    }
-    StoredRow& row = result.rows.emplace_back();
-    for (std::size_t k = 0; k < row.size(); ++k) row[k] = record.fields[k].text;
-    source.push_back(&record);
-  }
-  std::size_t walkedRow = source.size();
-  std::vector<FieldPositions> walkers;
-  CheckBankRows(
-      result.rows,
-      [&](std::size_t r) { return "on line " + std::to_string(source[r]->where.line); },
-      [&](std::size_t r, const RowFault& f) {
-        // A row's faults come by column and offset: one walk over each field places them all.
-        const CsvRecord& record = *source[r];
-        if (r != walkedRow) {
-          walkedRow = r;
-          walkers.clear();
-          for (const CsvField& field : record.fields) walkers.emplace_back(text, field);
-        }
-        const CsvPosition where =
-            f.column < 0 ? record.where : walkers[static_cast<std::size_t>(f.column)].At(f.offset);
-        result.faults.push_back({where, f.what});
-      });
-  std::stable_sort(
-      result.faults.begin(), result.faults.end(), [](const BankFault& a, const BankFault& b) {
-        return std::tie(a.where.line, a.where.column) < std::tie(b.where.line, b.where.column);
-      });
+  ScanBankCsv(
+      text, [&](BankFault&& f) { result.faults.push_back(std::move(f)); },
+      [&](StoredRow&& row, const CsvRecord&) { result.rows.push_back(std::move(row)); });
   return result;
 }
 

@@ -53,6 +53,31 @@ struct CsvBank {
 // UTF-16, Windows-1252) gets one fault that says how to save it instead, and no records.
 CsvBank ReadCsv(std::string_view text);
 
+// Reads the records of a CSV one at a time, as ReadCsv splits them (without its checks of the
+// file as a whole and of the header). Invariant: at_ and pos_ are the byte and position where
+// the next record (or the end) starts.
+class CsvReader {
+ public:
+  // From the start of text (after a byte-order mark), or from a record's first byte.
+  explicit CsvReader(std::string_view text);
+  CsvReader(std::string_view text, std::size_t at, CsvPosition where);
+
+  // Reads the next record into record; false at the end. Syntax faults of the record (and of
+  // the rows of empty cells skipped before it) are appended to faults in file order.
+  bool Next(CsvRecord& record, std::vector<BankFault>& faults);
+  // Where the text ends, once Next has returned false.
+  CsvPosition Position() const { return pos_; }
+
+ private:
+  void Step();
+  bool AtLineEnd() const;
+  void ReadField(CsvField& field, std::vector<BankFault>& faults);
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  CsvPosition pos_;
+};
+
 // Positions of byte offsets in one field's decoded text. Asked for offsets in rising order it
 // walks the field's raw text once, so the faults of a field cost time linear in its size.
 // Invariant: pos_ is the position of raw byte raw_, which is where decoded byte decoded_ starts.
@@ -89,11 +114,30 @@ std::vector<RowFault> CheckRow(const StoredRow& row);
 // The question number of a well-formed QNUM ("#" and 1-9999, no leading zeros), else 0.
 int QuestionNumber(std::string_view qnum);
 
+// The row checks one row at a time, with the check that no QNUM repeats among the rows seen.
+// Invariant: first_[n] is 1 + the tag of the first row numbered n seen, or 0.
+class BankRowChecker {
+ public:
+  // CheckRow(row), a repeated number first. tag names this row to later duplicates; `rowName(t)`
+  // names the row of tag t in a duplicate's message (e.g. "line 5").
+  std::vector<RowFault> Check(const StoredRow& row, std::size_t tag,
+                              const std::function<std::string(std::size_t)>& rowName);
+
+ private:
+  std::vector<std::size_t> first_;
+};
+
 // Runs CheckRow on every row and checks that no QNUM repeats; calls report(row index, fault).
 // `rowName(i)` names row i in a duplicate's message (e.g. "line 5").
 void CheckBankRows(const std::vector<StoredRow>& rows,
                    const std::function<std::string(std::size_t)>& rowName,
                    const std::function<void(std::size_t, const RowFault&)>& report);
+
+// Reads and checks a whole bank CSV in one pass, keeping nothing of it: fault(f) for every
+// fault in file order (by line and column), and row(r, record) for every record of seven
+// fields after the header, in file order, with its cells as r (moved out of record's fields).
+void ScanBankCsv(std::string_view text, const std::function<void(BankFault&&)>& fault,
+                 const std::function<void(StoredRow&&, const CsvRecord&)>& row);
 
 // Reads and checks a whole bank CSV: the rows in file order, or the faults in file order.
 struct CsvCheck {

@@ -20,44 +20,97 @@ constexpr const char* kIndexSql = "CREATE UNIQUE INDEX Q ON AnatDat (QNUM); COMM
 
 }  // namespace
 
-std::optional<std::string> BankImage(const std::vector<StoredRow>& rows, std::string& error) {
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
-  sqlite3_stmt* insert = nullptr;
-  auto fail = [&]() -> std::optional<std::string> {
-    error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
-    return std::nullopt;
-  };
-  if (rc != SQLITE_OK) return fail();
-  rc = sqlite3_exec(db, kTableSql, nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail();
-  rc = sqlite3_prepare_v2(db, "INSERT INTO AnatDat VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1,
-                          &insert, nullptr);
-  if (rc != SQLITE_OK) return fail();
-  for (const StoredRow& row : rows) {
-    for (int k = 0; k < 7; ++k) {
-      const std::string& field = row[static_cast<std::size_t>(k)];
-      sqlite3_bind_text(insert, k + 1, field.data(), static_cast<int>(field.size()), SQLITE_STATIC);
-    }
-    rc = sqlite3_step(insert);
-    if (rc != SQLITE_DONE) return fail();
-    sqlite3_reset(insert);
+BankWriter::BankWriter(const std::string& path) : inMemory_(path.empty()) {
+  const int rc =
+      path.empty()
+          ? sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr)
+          : sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr);
+  if (rc != SQLITE_OK) {
+    Fail(rc);
+    return;
   }
-  sqlite3_finalize(insert);
-  insert = nullptr;
-  rc = sqlite3_exec(db, kIndexSql, nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail();
+  // A file is made safe on disk by whoever renames it into place.
+  if (!path.empty() &&
+      sqlite3_exec(db_, "PRAGMA synchronous = OFF;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Fail(SQLITE_ERROR);
+    return;
+  }
+  if (const int r = sqlite3_exec(db_, kTableSql, nullptr, nullptr, nullptr); r != SQLITE_OK) {
+    Fail(r);
+    return;
+  }
+  if (const int r = sqlite3_prepare_v2(
+          db_, "INSERT INTO AnatDat VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1, &insert_, nullptr);
+      r != SQLITE_OK) {
+    Fail(r);
+  }
+}
+
+BankWriter::~BankWriter() {
+  Close();
+}
+
+void BankWriter::Close() {
+  sqlite3_finalize(insert_);
+  insert_ = nullptr;
+  sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+bool BankWriter::Fail(int rc) {
+  if (!failed_) error_ = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+  failed_ = true;
+  Close();
+  return false;
+}
+
+bool BankWriter::Add(const StoredRow& row) {
+  if (failed_ || insert_ == nullptr) return Fail(SQLITE_MISUSE);
+  for (int k = 0; k < 7; ++k) {
+    const std::string& field = row[static_cast<std::size_t>(k)];
+    sqlite3_bind_text(insert_, k + 1, field.data(), static_cast<int>(field.size()), SQLITE_STATIC);
+  }
+  const int rc = sqlite3_step(insert_);
+  sqlite3_reset(insert_);
+  return rc == SQLITE_DONE || Fail(rc);
+}
+
+bool BankWriter::Finish() {
+  if (failed_ || insert_ == nullptr) return Fail(SQLITE_MISUSE);
+  sqlite3_finalize(insert_);
+  insert_ = nullptr;
+  if (const int rc = sqlite3_exec(db_, kIndexSql, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+    return Fail(rc);
+  }
+  if (!inMemory_) Close();
+  return true;
+}
+
+std::optional<std::string> BankWriter::Image() {
+  if (failed_ || db_ == nullptr || !inMemory_) return std::nullopt;
   sqlite3_int64 size = 0;
-  unsigned char* bytes = sqlite3_serialize(db, "main", &size, 0);
+  unsigned char* bytes = sqlite3_serialize(db_, "main", &size, 0);
   if (bytes == nullptr) {
-    rc = SQLITE_NOMEM;
-    return fail();
+    Fail(SQLITE_NOMEM);
+    return std::nullopt;
   }
   std::string image(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
   sqlite3_free(bytes);
-  sqlite3_close(db);
+  Close();
+  return image;
+}
+
+std::optional<std::string> BankImage(const std::vector<StoredRow>& rows, std::string& error) {
+  BankWriter writer("");
+  bool ok = true;
+  for (const StoredRow& row : rows) {
+    ok = writer.Add(row);
+    if (!ok) break;
+  }
+  std::optional<std::string> image;
+  if (ok && writer.Finish()) image = writer.Image();
+  if (!image) error = writer.error();
   return image;
 }
 

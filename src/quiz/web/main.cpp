@@ -1,5 +1,5 @@
 // The program entry in a web page: runs the quiz on the page's screen and tells the page how
-// it ended (Module.myolexEnded(status, message)). The page has put the bank in /work.
+// it ended (Module.myolexEnded(status, message)). The page has put the bank in /work/Anatomy.dat.
 #include <emscripten.h>
 #include <unistd.h>
 
@@ -26,11 +26,11 @@ int Ended(int status, const std::string& message = "") {
 }  // namespace
 
 int main() {
-  // The bank is opened by its name, in the current folder, as in a terminal.
+  // The page has put the bank here; the program runs in its folder, as in a terminal.
   if (chdir("/work") != 0) return Ended(static_cast<int>(myolex::ExitStatus::Fault), "no /work");
   myolex::WebBackend page;
   try {
-    myolex::RunProgram(page);
+    myolex::RunProgram(page, "Anatomy.dat");
   } catch (const myolex::ProgramEnd& end) {
     return Ended(end.status);
   } catch (const myolex::FatalError& error) {
