@@ -110,6 +110,11 @@
 
   // The bank the address names (only from this site), or the bundled one.
   async function firstBank() {
+    if (location.protocol === 'file:') {
+      say('Opened from a folder, the browser lets this page load neither its program nor its questions: ' +
+          'open it through a web server (./build.sh web serve, or any static web host).');
+      return;
+    }
     const named = new URLSearchParams(location.search).get('bank');
     let url = new URL('Anatomy.dat', location.href);
     if (named !== null) {

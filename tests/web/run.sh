@@ -11,6 +11,7 @@ missing=()
 for p in chromium tmux; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+command -v npm >/dev/null || missing+=(npm)
 if ((${#missing[@]})); then
   if [[ $(id -u) -ne 0 ]]; then
     echo "Missing packages. Install them with:  sudo apt-get install -y ${missing[*]}" >&2
@@ -19,7 +20,6 @@ if ((${#missing[@]})); then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-command -v npm >/dev/null || { echo "npm is needed (apt-get install npm)" >&2; exit 1; }
 
 # puppeteer-core exactly as the lock file has it; no install scripts run.
 if ! cmp -s package-lock.json node_modules/.myolex-lock.json 2>/dev/null; then
@@ -35,4 +35,6 @@ fi
 cmake --build "$native" -j "$(nproc)" --target myolex myolex-bank >/dev/null
 
 export MYOLEX_NATIVE=$native MYOLEX_SITE=$top/build-web/site MYOLEX_SHOTS=$top/build-web/screenshots
-exec node --test --test-concurrency=1 --test-reporter=spec page.test.mjs quiz.test.mjs
+# One file after the other: the page over a stand-in module, then the built site.
+node --test --test-reporter=spec page.test.mjs
+node --test --test-reporter=spec quiz.test.mjs
