@@ -332,6 +332,7 @@ struct Descriptor {
 
 // Copies every byte of from (read from its start) to to, in the kernel where it can.
 bool CopyBytes(int from, int to) {
+#ifdef __linux__  // the web build's C library has no copy_file_range
   for (;;) {
     const ssize_t n = copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
     if (n == 0) return true;
@@ -340,6 +341,7 @@ bool CopyBytes(int from, int to) {
     if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
     break;  // not between these files: copied by hand
   }
+#endif
   char buf[65536];
   for (;;) {
     const ssize_t n = read(from, buf, sizeof buf);
