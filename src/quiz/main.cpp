@@ -90,12 +90,18 @@ void EndStudy(const std::optional<myolex::StudySession>& study) {
 int ShowHistory(const myolex::QuizCommand& command) {
   const std::optional<std::string> bank = ChooseBank(command);
   if (!bank) return static_cast<int>(myolex::ExitStatus::Fault);
+  myolex::HistoryReportText report;
   try {
-    return Show(myolex::HistoryReport(*bank, "", command.csv));
+    report = myolex::HistoryReport(*bank, "", command.csv);
   } catch (const std::exception& error) {
     Complain(*bank + ": " + error.what());
     return static_cast<int>(myolex::ExitStatus::Fault);
   }
+  if (!report.problem.empty()) {
+    Complain(report.problem);
+    return static_cast<int>(myolex::ExitStatus::Fault);
+  }
+  return Show(report.text);
 }
 
 }  // namespace

@@ -69,14 +69,23 @@ std::vector<StoredRow> RowsByNumber(std::vector<StoredRow> rows) {
   return out;
 }
 
-std::string HistoryReport(const std::string& bankPath, const std::string& historyPath, bool csv) {
+study::QuestionTexts QuestionTextsOf(const std::vector<StoredRow>& rowsByNumber) {
+  study::QuestionTexts texts;
+  for (const StoredRow& row : rowsByNumber) texts.emplace(*QuestionNumberOf(row[0]), row[1]);
+  return texts;
+}
+
+HistoryReportText HistoryReport(const std::string& bankPath, const std::string& historyPath,
+                                bool csv) {
   QuestionStore store;
   store.Open(bankPath, "AnatDat");
   const std::vector<StoredRow> rows = RowsByNumber(store.StoredRows());
-  const study::History history = study::History::Open(study::BankIdentity(rows), historyPath);
-  (void)csv;
-  return std::to_string(history.Answers().size()) +
-         " answers\n";  // until the history library lands
+  const std::string bankId = study::BankIdentity(rows);
+  const study::History history = study::History::OpenForReading(bankId, historyPath);
+  const std::vector<study::AnswerRecord> answers = history.Answers();
+  const study::QuestionTexts texts = QuestionTextsOf(rows);
+  return {csv ? study::HistoryCsv(answers, bankId, texts) : study::HistoryText(answers, texts),
+          history.Problem()};
 }
 
 void StudySession::BankRead(std::vector<StoredRow> rows) {
@@ -132,7 +141,9 @@ void StudySession::Judged(int number, int choice, bool right, double seconds) {
 }
 
 std::string StudySession::SummaryText() const {
-  return {};  // filled in by the history library's summary
+  if (!history_) return study::SummaryText(runAnswers_, {}, 0, {});
+  return study::SummaryText(runAnswers_, history_->Answers(), history_->Run(),
+                            QuestionTextsOf(rows_));
 }
 
 std::string StudySession::Problem() const {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "quiz/bank/store.h"
-#include "quiz/study_standin.h"
+#include "quiz/study/study.h"
 
 namespace myolex {
 
@@ -114,8 +114,17 @@ std::optional<int> QuestionNumberOf(const std::string& qnum);
 // row of a number before later ones: what the bank's identity is taken over.
 std::vector<StoredRow> RowsByNumber(std::vector<StoredRow> rows);
 
+// The question texts of rows (as RowsByNumber gives them) by number, for the shell's texts.
+study::QuestionTexts QuestionTextsOf(const std::vector<StoredRow>& rowsByNumber);
+
 // The text of "myolex --history" for the bank at bankPath (CSV with csv), read from the
-// history at historyPath ("" for the usual place). Throws StoreError when the bank fails.
-std::string HistoryReport(const std::string& bankPath, const std::string& historyPath, bool csv);
+// history at historyPath ("" for the usual place), which it never creates; problem is the one
+// line of a history that could not be read ("" when none). Throws StoreError when the bank fails.
+struct HistoryReportText {
+  std::string text;
+  std::string problem;
+};
+HistoryReportText HistoryReport(const std::string& bankPath, const std::string& historyPath,
+                                bool csv);
 
 }  // namespace myolex
