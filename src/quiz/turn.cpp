@@ -62,8 +62,8 @@ bool Quiz::DrawQuestion() {
   const int size = range_.Size();
   if (size <= 0) return false;
   if (study_) {
-    // The session's numbers are those of the bank read; one missing now is passed over, and
-    // the round after a round of misses ends the search.
+    // The session's numbers are those of the bank as it was read: one the store no longer
+    // finds is passed over, and after two rounds of such numbers the area counts as empty.
     for (int misses = 0; misses <= 2 * size;) {
       const std::optional<int> number = study_->NextNumber();
       if (!number) return false;
