@@ -109,18 +109,17 @@ int Exec(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
+// The schema's version and how many objects it has, read together in one snapshot (two reads
+// could fall either side of another program making the schema).
 int UserVersion(sqlite3* db, int& version, int& objects) {
   sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr);
+  int rc = sqlite3_prepare_v2(db,
+                              "SELECT (SELECT user_version FROM pragma_user_version),"
+                              " (SELECT count(*) FROM sqlite_schema)",
+                              -1, &st, nullptr);
   if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
     version = sqlite3_column_int(st, 0);
-    rc = SQLITE_OK;
-  }
-  sqlite3_finalize(st);
-  if (rc != SQLITE_OK) return rc;
-  rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &st, nullptr);
-  if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-    objects = sqlite3_column_int(st, 0);
+    objects = sqlite3_column_int(st, 1);
     rc = SQLITE_OK;
   }
   sqlite3_finalize(st);
@@ -260,7 +259,13 @@ void History::OpenAt(bool forReading) {
     }
     if (rc == SQLITE_OK && !forReading) {
       // Only a history of this version is changed, so only now does it take the log.
+      // Going over to the log takes the file to itself, and SQLite does not wait for that when
+      // another program is making the same new history: it is tried again for a while.
       rc = Exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+      for (int i = 0; (rc & 0xff) == SQLITE_BUSY && i < kBusyMilliseconds / 10; ++i) {
+        sqlite3_sleep(10);
+        rc = Exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+      }
     }
     if (rc == SQLITE_OK && !forReading) {
       rc = sqlite3_prepare_v2(db_,
