@@ -31,7 +31,7 @@ TEST(StudyIdentity, RebuiltBankKeepsItsIdentityAndAChangedQuestionChangesIt) {
   const std::vector<Row> rebuilt = {padded, Question(1, "Origin of sartorius?")};
   EXPECT_EQ(BankIdentity(rebuilt), BankIdentity(bank));
   EXPECT_EQ(QuestionIdentity(padded), QuestionIdentity(bank[1]));
-  EXPECT_EQ(QuestionIdentity(bank[0]).size(), 15u);
+  EXPECT_EQ(QuestionIdentity(bank[0]).size(), 32u);
 
   const std::vector<Row> changed = {Question(1, "Origin of sartorius?"), Question(2, "Insertion!")};
   EXPECT_NE(BankIdentity(changed), BankIdentity(bank));

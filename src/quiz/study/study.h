@@ -104,12 +104,9 @@ class History {
 // each row's seven columns as stored with trailing blanks dropped, each column written as its
 // length in decimal, ":" and its bytes. The same questions rebuilt keep the identity.
 std::string BankIdentity(const std::vector<std::array<std::string, 7>>& rowsByNumber);
-// The identity of one question: the first 60 bits (15 hex digits) of the SHA-256 of its row,
-// written as above. A changed question gets a new one and starts afresh. It is only ever told
-// apart from the other questions of one bank, for which 60 bits are plenty, and 15 characters
-// are held in a string without a heap block of their own: reading a long history is that much
-// quicker.
-inline constexpr std::size_t kQuestionIdentityDigits = 15;
+// The identity of one question: the first 128 bits (32 hex digits) of the SHA-256 of its row,
+// written as above. A changed question gets a new one and starts afresh.
+inline constexpr std::size_t kQuestionIdentityDigits = 32;
 std::string QuestionIdentity(const std::array<std::string, 7>& row);
 // SHA-256 of bytes, in lower-case hex.
 std::string Sha256Hex(const std::string& bytes);
