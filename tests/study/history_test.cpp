@@ -1,8 +1,13 @@
 // The history database: opening, keeping and reading answers, upgrades, damaged and unusable
 // files, and two programs writing at once.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -223,6 +228,7 @@ TEST(StudyHistory, AnUnusablePlaceLetsTheQuizGoOnAndSaysSoOnce) {
   for (const std::string& path : {dir / "file/myolex/history.db", dir / "folder"}) {
     History h = History::Open("bank", path);
     const std::string problem = h.Problem();
+    std::fprintf(stderr, "%s\n", problem.c_str());
     EXPECT_NE(problem.find("The study history was not kept: "), std::string::npos) << problem;
     EXPECT_EQ(problem.find('\n'), std::string::npos);
     h.Record(Answer(1, 1, true));
@@ -231,6 +237,39 @@ TEST(StudyHistory, AnUnusablePlaceLetsTheQuizGoOnAndSaysSoOnce) {
     EXPECT_EQ(h.Problem(), problem);  // one line, however many answers went by
   }
   EXPECT_EQ(ReadAll(dir / "file"), "x");
+}
+
+TEST(StudyHistory, AFullDiskLosesOnlyTheAnswersItCannotHoldAndSaysSoOnce) {
+  TempDir dir;
+  const std::string path = dir / "history.db";
+  { History::Open("bank", path).Record(Answer(1, 1, true)); }
+  // A child process whose files may not grow: every write past their size fails, as on a full
+  // disk. It reports through its exit status and a file it wrote before the limit.
+  const pid_t child = fork();
+  if (child == 0) {
+    History h = History::Open("bank", path);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{0, 0};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    for (int i = 2; i < 400; ++i) h.Record(Answer(i, i, i % 2 == 0));
+    const std::string problem = h.Problem();
+    const std::string says =
+        "398 answers were not kept in the study history (keeping an answer in " + path + ": ";
+    const bool right = problem.find('\n') == std::string::npos && problem.rfind(says, 0) == 0;
+    if (!right) std::fprintf(stderr, "%s\n", problem.c_str());
+    _exit(right ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // What was kept before is still there and whole, and the next run writes again.
+  History h = History::Open("bank", path);
+  EXPECT_EQ(h.Problem(), "");
+  EXPECT_GE(h.Answers().size(), 1u);
+  EXPECT_EQ(QueryAt(path, "PRAGMA integrity_check"), "ok");
+  h.Record(Answer(500, 5, true));
+  EXPECT_EQ(h.Answers().back().unixTime, 500);
 }
 
 TEST(StudyHistory, TwoProgramsWriteAtOnce) {

@@ -130,6 +130,11 @@ bool LooksLikeADatabase(const std::string& path) {
   return n == 0 || (n == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0);
 }
 
+// How a line about a history that is not in use begins.
+std::string NotKept(bool forReading) {
+  return forReading ? "The study history could not be read: " : "The study history was not kept: ";
+}
+
 int Exec(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
@@ -270,8 +275,8 @@ void History::OpenAt(bool forReading) {
         const std::string why = sqlite3_errmsg(db_);
         Exec(db_, "ROLLBACK");
         if (!Damaged(rc)) {
-          openProblem_ = "The study history was not kept: " + path_ +
-                         " could not be brought up to date (" + why + "); it is left as it was.";
+          openProblem_ = NotKept(forReading) + path_ + " could not be brought up to date (" + why +
+                         "); it is left as it was.";
           Close();
           UpdateProblem();
           return;
@@ -281,7 +286,7 @@ void History::OpenAt(bool forReading) {
       }
     }
     if (rc == SQLITE_OK && version != kSchemaVersion) {
-      openProblem_ = "The study history was not kept: " + path_ +
+      openProblem_ = NotKept(forReading) + path_ +
                      (version > kSchemaVersion ? " is from a newer Myolex; it is left as it was."
                       : version == 1 || version == 2
                           ? " is older; the next study run brings it up to date."
@@ -326,13 +331,13 @@ void History::OpenAt(bool forReading) {
     const std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     Close();
     if (!Damaged(rc) || forReading || attempt > 0) {
-      openProblem_ = "The study history was not kept: " + path_ + ": " + why + ".";
+      openProblem_ = NotKept(forReading) + path_ + ": " + why + ".";
       UpdateProblem();
       return;
     }
     const std::string aside = MoveAside(path_);
     if (aside.empty()) {
-      openProblem_ = "The study history was not kept: " + path_ +
+      openProblem_ = NotKept(forReading) + path_ +
                      " is damaged and could not be moved aside; it is left as it was.";
       UpdateProblem();
       return;
@@ -423,7 +428,7 @@ void History::Fail(const std::string& doing, int code) {
   if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
   if (bankRow_ != 0 && run_ == 0) bankRow_ = 0;  // the bank's row may have been rolled back
   ++lost_;
-  lostReason_ = doing + ": " + why;
+  lostReason_ = doing + " in " + path_ + ": " + why;
   if (Damaged(code)) {
     // Found damaged while running: never written again; moved aside so that the next run
     // begins a new history.
