@@ -108,7 +108,30 @@ TEST(StudyHistory, TheBoxesKeptAgreeWithTheAnswers) {
   }
   EXPECT_EQ(fromBoxes.Order(questions, 5), fromAnswers.Order(questions, 5));
   EXPECT_EQ(h.Boxes().size(), 12u);
-  EXPECT_TRUE(History::Open("other bank", dir / "history.db").Boxes().empty());
+}
+
+TEST(StudyHistory, AChangedQuestionStartsAfreshAndTheOthersKeepTheirHistory) {
+  TempDir dir;
+  const std::string path = dir / "history.db";
+  {
+    History old = History::Open("bank before", path, {"id1", "id2"});
+    old.Record(Answer(100, 1, true));
+    old.Record(Answer(101, 2, true));
+    old.Record(Answer(102, 1, true));
+  }
+  // Question 2 was changed, so the bank and question 2 have new identities.
+  History h = History::Open("bank after", path, {"id1", "id2 changed"});
+  const auto answers = h.Answers();
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0].questionId, "id1");
+  EXPECT_EQ(answers[1].questionId, "id1");
+  const Schedule schedule = Schedule::FromBoxes(h.Boxes(), 200);
+  EXPECT_EQ(schedule.Box("id1"), 3);
+  EXPECT_EQ(schedule.Box("id2 changed"), 1);
+  EXPECT_TRUE(schedule.Due("id2 changed"));
+  // Told only its bank, a history keeps to the bank's own answers.
+  EXPECT_TRUE(History::Open("bank after", path).Answers().empty());
+  EXPECT_EQ(History::OpenForReading("bank before", path).Answers().size(), 3u);
 }
 
 TEST(StudyHistory, ReadingCreatesNothing) {
@@ -138,7 +161,7 @@ TEST(StudyHistory, UpgradesAnOlderHistoryInPlace) {
   ExecAt(path, kVersion1);
   History h = History::Open("bank", path);
   EXPECT_EQ(h.Problem(), "");
-  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), "3");
+  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), "4");
   // The boxes worked out from the answers kept: q5 missed, then right; q6 right.
   EXPECT_EQ(QueryAt(path,
                     "SELECT group_concat(question || ':' || box || ':' || last, ' ')"
@@ -171,7 +194,7 @@ TEST(StudyHistory, AFailedUpgradeLeavesTheFileAsItWas) {
 }
 
 TEST(StudyHistory, NewerOrForeignFilesAreLeftAlone) {
-  for (const char* sql : {"CREATE TABLE answers(x); PRAGMA user_version = 4;",
+  for (const char* sql : {"CREATE TABLE answers(x); PRAGMA user_version = 5;",
                           "CREATE TABLE mine(x); INSERT INTO mine VALUES (1);"}) {
     TempDir dir;
     const std::string path = dir / "history.db";
