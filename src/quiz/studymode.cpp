@@ -96,7 +96,10 @@ void StudySession::BankRead(std::vector<StoredRow> rows) {
   for (const StoredRow& row : rows_) {
     ids_.emplace(*QuestionNumberOf(row[0]), study::QuestionIdentity(row));
   }
-  history_.emplace(study::History::Open(study::BankIdentity(rows_), settings_.historyPath));
+  const std::string bankId = study::BankIdentity(rows_);
+  // The same questions read again (a bank rebuilt from the same sheet): the run goes on as it was.
+  if (history_ && history_->BankId() == bankId) return;
+  history_.emplace(study::History::Open(bankId, settings_.historyPath));
   answers_ = history_->Answers();
 }
 

@@ -207,6 +207,32 @@ TEST(StudyMode, EveryQuestionOfTheAreaOnceARoundAndATestOfNAnswers) {
       << "the test ends on a clear screen";
 }
 
+TEST(StudyMode, ABankRebuiltWithTheSameQuestionsKeepsTheRunAChangedOneStartsAfresh) {
+  std::vector<StoredRow> rows = {QuestionRow(1, 2), QuestionRow(2, 4)};
+  StudyRig rig(rows, 1, [](std::size_t, const Showing& s) { return s.correctPlace; });
+  ASSERT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  const auto runs = [&](const std::vector<StoredRow>& bank) {
+    std::set<std::int64_t> seen;
+    const auto history = study::History::OpenForReading(study::BankIdentity(bank), rig.historyPath);
+    for (const study::AnswerRecord& a : history.Answers()) seen.insert(a.run);
+    return seen.size();
+  };
+  // The same rows written again: read again, the same run goes on.
+  WriteBankFile(rig.bank.path(), rows);
+  rig.quiz.MainMenuEntry();
+  rig.quiz.TestStart();
+  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::TestDone);
+  EXPECT_EQ(runs(rows), 1u);
+  // A question changed: another bank, a history of its own.
+  rows[1][1] = "A changed question?";
+  WriteBankFile(rig.bank.path(), rows);
+  rig.quiz.MainMenuEntry();
+  rig.quiz.TestStart();
+  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::TestDone);
+  EXPECT_EQ(runs(rows), 1u);
+  EXPECT_EQ(rig.session.RunAnswers().size(), 3u);
+}
+
 TEST(StudyMode, AnAreaWithNoQuestionIsToldAsWithoutStudy) {
   StudyRig rig({QuestionRow(80, 1)}, 0, [](std::size_t, const Showing&) { return 1; });
   rig.device.PushKey("\r");  // the notice that the area is empty
