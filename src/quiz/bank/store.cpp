@@ -391,6 +391,8 @@ sqlite3* CopyToPrivateFile(sqlite3* src, int source) {
     return nullptr;
   }
   sqlite3_extended_result_codes(copy.db, 1);
+  // No lookaside memory: the few statements run as fast without it.
+  sqlite3_db_config(copy.db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 0, 0);
   sqlite3_exec(copy.db, kCacheSql, nullptr, nullptr, nullptr);
   // The file is opened now (the name goes with file).
   return copy.Release();
@@ -439,6 +441,7 @@ sqlite3* QuestionStore::Load(const std::string& path, FileStamp& stamp) {
     throw StoreError("cannot be opened (" + detail + ")");
   }
   sqlite3_extended_result_codes(file.db, 1);
+  sqlite3_db_config(file.db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 0, 0);
   sqlite3_busy_timeout(file.db, 2000);  // a writer's commit is waited for, not read halfway
   rc = sqlite3_exec(file.db, "BEGIN", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) Fail(file.db, rc, path);
