@@ -220,7 +220,9 @@ struct TerminalBackend::Impl {
   void Resize();
   void Suspend();
   void TakeBack();
-  void ReadInput(bool keep);
+  // Reads and decodes the input that has arrived (kept, or dropped); unless always is set, not
+  // when the terminal was seen without input within kQuietNanos.
+  void ReadInput(bool keep, bool always = false);
   void HandleMouse(MouseEvent event);
   void Restore();
 };
@@ -558,8 +560,8 @@ void TerminalBackend::Impl::WaitOnTerminal(int timeout) {
   }
 }
 
-void TerminalBackend::Impl::ReadInput(bool keep) {
-  if (!readable && !decoder->Pending() && MonotonicNow() - quietAt < kQuietNanos) {
+void TerminalBackend::Impl::ReadInput(bool keep, bool always) {
+  if (!always && !readable && !decoder->Pending() && MonotonicNow() - quietAt < kQuietNanos) {
     return;  // seen without input a moment ago
   }
   std::vector<DecodedInput> decoded;
@@ -683,7 +685,8 @@ MouseReport TerminalBackend::TakeMouse() {
 
 void TerminalBackend::ForgetMouse() {
   Impl& d = *impl_;
-  if (d.active) d.ReadInput(true);
+  // Every press made until now, however lately, is forgotten: the terminal is looked at.
+  if (d.active) d.ReadInput(true, true);
   d.input.ForgetMouse();
 }
 

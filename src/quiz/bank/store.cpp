@@ -393,8 +393,7 @@ sqlite3* CopyToPrivateFile(sqlite3* src, int source) {
   sqlite3_extended_result_codes(copy.db, 1);
   // No lookaside memory: the few statements run as fast without it.
   sqlite3_db_config(copy.db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 0, 0);
-  sqlite3_exec(copy.db, kCacheSql, nullptr, nullptr, nullptr);
-  // The file is opened now (the name goes with file).
+  // The file is opened now (the name goes with file); nothing of it is read yet.
   return copy.Release();
 }
 
@@ -467,6 +466,9 @@ sqlite3* QuestionStore::Load(const std::string& path, FileStamp& stamp) {
   if (sqlite3* copied = CopyToPrivateFile(file.db, copyBytes ? source.fd : -1)) {
     Connection copy{copied};
     sqlite3_exec(file.db, "COMMIT", nullptr, nullptr, nullptr);
+    // The bank's connection goes before the copy is read: the two caches are never held at once.
+    sqlite3_close(file.Release());
+    sqlite3_exec(copy.db, kCacheSql, nullptr, nullptr, nullptr);
     CheckLayout(copy.db);
     return copy.Release();
   }
