@@ -1,6 +1,4 @@
 // The machine profile: speed class, display kind, palette; the border animation.
-#include <cmath>
-
 #include "quiz/quiz.h"
 #include "quiz/whatcpu.h"
 
@@ -41,6 +39,14 @@ int Step(int from, int to) {
   return from < to ? 1 : (from > to ? -1 : 0);
 }
 
+// std::nearbyint of a number in [0, 2^52), without the call into the maths library: adding
+// 2^52 leaves no fraction bits, so the sum is rounded to a whole number in the current
+// rounding mode (to nearest, halves to the even one), and taking 2^52 off again is exact.
+int NearestWhole(double x) {
+  constexpr double kNoFraction = 0x1.0p52;
+  return static_cast<int>((x + kNoFraction) - kNoFraction);
+}
+
 }  // namespace
 
 void Quiz::BorderSparkle() {
@@ -59,7 +65,7 @@ void Quiz::BorderSparkle() {
     for (;;) {
       console_.MoveCursor(row, col);
       // Nearest whole number, halves to the even one (the default rounding mode).
-      const int fore = static_cast<int>(std::nearbyint(14.0 * console_.NextRandom() + 1.0));
+      const int fore = NearestWhole(14.0 * console_.NextRandom() + 1.0);
       console_.SetColours(fore, 0);
       console_.PrintLine("\xDC");
       if (row == l.row2 && col == l.col2) break;

@@ -1,4 +1,5 @@
 // The machine profile: palette by display kind, speed classes, and the border animation.
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -66,6 +67,22 @@ TEST(BorderSparkle, DrawsOneCellPerRandomNumberByRing) {
   EXPECT_EQ(RandomsTaken(SpeedClass::Slow), 202);
   EXPECT_EQ(RandomsTaken(SpeedClass::Medium), 396);
   EXPECT_EQ(RandomsTaken(SpeedClass::Fast), 808);
+}
+
+TEST(BorderSparkle, EachColourIsItsRandomNumberScaledAndRoundedToTheNearest) {
+  // Row 1 between its corners is drawn once, left to right, by the first line: cell k of it
+  // takes the k-th random number r, as colour 14 r + 1 rounded to the nearest whole number.
+  QuizRig rig({});
+  QuizRig twin({});
+  rig.console.SeedRandom(42);
+  twin.console.SeedRandom(42);
+  rig.quiz.Preset(SpeedClass::Fast);
+  rig.quiz.BorderSparkle();
+  twin.console.NextRandom();  // the corner, drawn again later
+  for (int col = 2; col <= 77; ++col) {
+    const int want = static_cast<int>(std::nearbyint(14.0 * twin.console.NextRandom() + 1.0));
+    EXPECT_EQ(rig.console.Cells()[CellIndex(1, col)].attr, want) << col;
+  }
 }
 
 TEST(BorderSparkle, PaintsTheRingsInBrightColoursOnBlack) {
