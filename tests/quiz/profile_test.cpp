@@ -88,9 +88,11 @@ TEST(BorderSparkle, EachColourIsItsRandomNumberScaledAndRoundedToTheNearest) {
 TEST(BorderSparkle, PaintsTheRingsInBrightColoursOnBlack) {
   struct Case {
     SpeedClass speed;
-    int distinct;  // cells painted, repaints counted once
+    int distinct;                // cells painted, repaints counted once
+    std::pair<int, int> cursor;  // after the line end of the last cell
   };
-  for (const Case& c : {Case{SpeedClass::Slow, 198}, Case{SpeedClass::Medium, 388}}) {
+  for (const Case& c : {Case{SpeedClass::Slow, 198, {2, 1}}, Case{SpeedClass::Medium, 388, {3, 1}},
+                        Case{SpeedClass::Fast, 794, {21, 1}}}) {
     QuizRig rig({});
     rig.quiz.Preset(c.speed);
     rig.quiz.BorderSparkle();
@@ -109,6 +111,7 @@ TEST(BorderSparkle, PaintsTheRingsInBrightColoursOnBlack) {
     EXPECT_FALSE(colours.count(0)) << "no cell is black on black";
     EXPECT_EQ(rig.console.Foreground(), 7);
     EXPECT_EQ(rig.console.Background(), 0);
+    EXPECT_EQ(rig.console.CursorPosition(), c.cursor);
   }
 
   // The full animation: three rings, then strokes down columns 4-10 and 72-75 and two
