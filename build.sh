@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and then runs the quiz (./build.sh run) or all the tests (./build.sh test), or
 # builds the browser edition into build-web/site/ (./build.sh web; ./build.sh web serve also
-# serves it on 127.0.0.1, port $MYOLEX_WEB_PORT or 8437), or the Debian package
+# serves it on 127.0.0.1, port $MYOLEX_WEB_PORT or 8437; ./build.sh web test also tests the web
+# device in Node), or the Debian package
 # (./build.sh package: build-deb/myolex_VERSION_ARCH.deb).
 # Each command installs the Debian packages it needs and configures the build for itself every time,
 # so that running one never leaves the build folder set up wrongly for the other.
@@ -81,6 +82,11 @@ case "${1:-run}" in
     cp build-web/wasm/myolex.js build-web/wasm/myolex.wasm \
       build-web/wasm/myolex-bank.js build-web/wasm/myolex-bank.wasm build-web/host/Anatomy.dat "$site/"
     echo "The site is in $site: put the folder's files on any static web host."
+    if [[ ${2:-} == test ]]; then
+      # The web device's waits and wake-ups, in Node.
+      cmake --build build-web/wasm -j "$jobs" --target web_device_tests
+      ctest --test-dir build-web/wasm --output-on-failure --no-tests=error
+    fi
     if [[ ${2:-} == serve ]]; then
       port=${MYOLEX_WEB_PORT:-8437}
       echo "Serving it on http://127.0.0.1:$port/ (Ctrl+C ends)"
@@ -88,7 +94,7 @@ case "${1:-run}" in
     fi
     ;;
   *)
-    echo "usage: ./build.sh [run|test|web [serve]|package]" >&2
+    echo "usage: ./build.sh [run|test|web [serve|test]|package]" >&2
     exit 2
     ;;
 esac

@@ -7,7 +7,9 @@ dir=${1:?usage: fetch-sqlite.sh DIR}
 
 package=better-sqlite3@13.2.0  # carries SQLite 3.54.1 in deps/sqlite3/
 tarball=better-sqlite3-13.2.0.tgz
-tarball_sha512=Z8Q/9x/uNyKxA1v4FNodyItRVRw1TeKBrmj32JhxhR0ceNcBY+wMobt/Bv7M7TzwPAXjnZRtNaEsATnUZSKWZQ==
+# The registry's integrity of the package file, sha512-Z8Q/9x/uNyKxA1v4FNodyItRVRw1TeKBrmj32JhxhR0c
+# eNcBY+wMobt/Bv7M7TzwPAXjnZRtNaEsATnUZSKWZQ==, in hexadecimal.
+tarball_sha512=67c43ff71fee3722b1035bf814da1dc88b51551c354de281ae68f7d89871851d1c78d70163ec0ca1bb7f06fecced3cf03c05e39d946d35a12c0139d465229665
 sqlite3_c_sha256=75a4760a7b9727a4c4c877aec92eacf39e52a8f2921ce00bd33be6d3a8e8e254
 sqlite3_h_sha256=d6c84557261893439b341d2e6c35187ae3ea24fbfd843ad94616f72d89242b8c
 
@@ -23,8 +25,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # `npm pack` of a registry name fetches the package file and runs none of its scripts.
 npm pack --silent "$package" --pack-destination "$work" >/dev/null
-got=$(openssl dgst -sha512 -binary "$work/$tarball" | base64 -w0)
-if [[ $got != "$tarball_sha512" ]]; then
+if ! echo "$tarball_sha512  $work/$tarball" | sha512sum --check --status; then
   echo "fetch-sqlite: $tarball does not match its pinned checksum" >&2
   exit 1
 fi

@@ -164,6 +164,9 @@ std::string Console::NextKey() {
 void Console::Pace(PollMark& mark) {
   const Nanos now = backend_.Monotonic();
   Nanos deadline = now;
+  // The poll's stamp is taken before its wait: a long wait for input or the clock is no frame,
+  // so the first change after it goes out without a nap. A frame nap stamps the frame's end.
+  Nanos stamp = now;
   if (mark.changes == changes_ && mark.timeReads == timeReads_) {
     // Nothing changed on screen and nothing asked the time since this kind's previous poll:
     // no clock is running, so only input can change the screen; wake once a minute anyway.
@@ -176,13 +179,15 @@ void Console::Pace(PollMark& mark) {
     deadline = now + untilHalf * kHundredth;
   } else if (now - mark.at < kFrameNanos) {
     deadline = mark.at + kFrameNanos;
+    stamp = deadline;
   }
   if (deadline > now) backend_.WaitForInput(deadline);
-  MarkPoll(mark);
+  // Input ends a wait early: the frame then is as far as the wait went.
+  MarkPoll(mark, std::min(stamp, backend_.Monotonic()));
 }
 
-void Console::MarkPoll(PollMark& mark) {
-  mark.at = backend_.Monotonic();
+void Console::MarkPoll(PollMark& mark, Nanos at) {
+  mark.at = at;
   mark.changes = changes_;
   mark.timeReads = timeReads_;
 }
@@ -194,7 +199,7 @@ std::string Console::PollKey() {
     Pace(keyPoll_);
     return NextKey();
   }
-  MarkPoll(keyPoll_);
+  MarkPoll(keyPoll_, backend_.Monotonic());
   return key;
 }
 
@@ -234,7 +239,7 @@ MouseReport Console::PollMouse() {
     Pace(mousePoll_);
     report = backend_.TakeMouse();
   } else {
-    MarkPoll(mousePoll_);
+    MarkPoll(mousePoll_, backend_.Monotonic());
   }
   lastMouse_ = report;
   return report;
@@ -319,8 +324,9 @@ void Console::Present() {
     presentedCursor_ = cursor;
     presentedValid_ = true;
     ++changes_;
+    // The device already shows an unchanged grid: it is not sent again.
+    backend_.Present(cells_, cursor);
   }
-  backend_.Present(cells_, cursor);
 }
 
 void Console::WaitUntil(Nanos deadline) {

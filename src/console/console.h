@@ -98,15 +98,15 @@ class Console {
   void ScrollRegionUp();
   // What a kind of poll (keys, mouse) saw at its previous poll.
   struct PollMark {
-    Nanos at = 0;         // the monotonic time of that poll
+    Nanos at = 0;         // the monotonic time of that poll (the end of its frame nap, if any)
     long changes = -1;    // changes_ then
     long timeReads = -1;  // timeReads_ then
   };
   // Waits before a poll that found no input, as the pacing rules say; mark is that kind's
   // previous poll (updated).
   void Pace(PollMark& mark);
-  // Records that this poll was made now.
-  void MarkPoll(PollMark& mark);
+  // Records that this poll was made, stamped at (the time a frame counts from).
+  void MarkPoll(PollMark& mark, Nanos at);
   // The next whole key string: the rest of a half-read key, then keys queued during waits,
   // then the device's; "" when none.
   std::string NextKey();

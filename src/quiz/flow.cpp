@@ -7,12 +7,13 @@
 namespace myolex {
 
 Quiz::Quiz(Console& console, Mouse& mouse, WindowSystem& windows, QuestionStore& store,
-           std::string databasePath)
+           std::string databasePath, StudySession* study)
     : console_(console),
       mouse_(mouse),
       windows_(windows),
       store_(store),
-      databasePath_(std::move(databasePath)) {}
+      databasePath_(std::move(databasePath)),
+      study_(study) {}
 
 void Quiz::Run() {
   try {
@@ -23,7 +24,7 @@ void Quiz::Run() {
       for (;;) {
         TestStart();
         if (QuestionLoop() == LoopExit::MainMenu) break;
-        ChooseArea();  // the area held no question: choose another
+        ChooseArea();  // the area held no question, or the test is done: choose another
       }
     }
   } catch (const StoreError& e) {
@@ -40,10 +41,12 @@ void Quiz::StartUp() {
   ShowBanner();
   ShowWaitBox(24, "Checking Database Integrity...");  // while the table is opened and checked
   store_.Open(databasePath_, "AnatDat");
+  if (study_) study_->BankRead(store_.StoredRows());
 }
 
 void Quiz::MainMenuEntry() {
-  store_.Refresh();  // a bank changed or replaced since it was read is read again
+  // A bank changed or replaced since it was read is read again.
+  if (store_.Refresh() && study_) study_->BankRead(store_.StoredRows());
   questionCount_ = store_.RecordCount();
   store_.SelectIndex("Q");
   store_.MoveFirst();
@@ -85,6 +88,7 @@ void Quiz::TestStart() {
   EmptyMissedMemory();
   // The range may have changed: forget which numbers were found missing.
   range_.ForgetMissing();
+  if (study_) study_->StartTest(range_.Low(), range_.High());
   const Palette& p = profile_.palette;
   console_.SetColours(p.brightWhite, p.black);
   console_.ClearScreen();

@@ -73,6 +73,15 @@ void Quiz::Judge(char digit) {
     PrintAt(7, 42, turn_.verdict);
   }
   score_.Judged(right);
+  if (study_) {
+    // Kept at once, in the bank's numbering of the answers; the memory keeps the same digit.
+    const int chosen = shownOrder_.StoredOf(digit - '0');
+    const double seconds =
+        static_cast<double>(console_.backend().Monotonic() - shownAt_) / 1'000'000'000.0;
+    study_->Judged(QuestionNumberOf(turn_.record.number).value_or(0), chosen, right, seconds);
+    ScoreStep(static_cast<char>('0' + chosen));
+    return;
+  }
   ScoreStep(digit);
 }
 

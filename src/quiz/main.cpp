@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "console/terminal/terminal.h"
 #include "quiz/options.h"
 #include "quiz/program.h"
+#include "quiz/studymode.h"
 
 #ifndef MYOLEX_VERSION
 #error "MYOLEX_VERSION is set by the build from the project's version"
@@ -75,6 +77,33 @@ std::optional<std::string> ChooseBank(const myolex::QuizCommand& command) {
   return std::nullopt;
 }
 
+// After the terminal is given back: the study run's summary on standard output, and the one
+// line of a problem with its history on standard error.
+void EndStudy(const std::optional<myolex::StudySession>& study) {
+  if (!study) return;
+  std::fputs(study->SummaryText().c_str(), stdout);
+  std::fflush(stdout);
+  if (!study->Problem().empty()) Complain(study->Problem());
+}
+
+// --history: the record of the bank's answers, without a terminal.
+int ShowHistory(const myolex::QuizCommand& command) {
+  const std::optional<std::string> bank = ChooseBank(command);
+  if (!bank) return static_cast<int>(myolex::ExitStatus::Fault);
+  myolex::HistoryReportText report;
+  try {
+    report = myolex::HistoryReport(*bank, "", command.csv);
+  } catch (const std::exception& error) {
+    Complain(*bank + ": " + error.what());
+    return static_cast<int>(myolex::ExitStatus::Fault);
+  }
+  if (!report.problem.empty()) {
+    Complain(report.problem);
+    return static_cast<int>(myolex::ExitStatus::Fault);
+  }
+  return Show(report.text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,6 +117,8 @@ int main(int argc, char** argv) {
     case myolex::QuizCommand::Action::kWrong:
       Complain(command.fault);
       return static_cast<int>(myolex::ExitStatus::WrongUsage);
+    case myolex::QuizCommand::Action::kHistory:
+      return ShowHistory(command);
     case myolex::QuizCommand::Action::kRun:
       break;
   }
@@ -97,23 +128,35 @@ int main(int argc, char** argv) {
   }
   const std::optional<std::string> bank = ChooseBank(command);
   if (!bank) return static_cast<int>(myolex::ExitStatus::Fault);
+  // Only a study run keeps anything: without --study no file is read or written here.
+  std::optional<myolex::StudySession> study;
+  if (command.study) {
+    study.emplace(myolex::StudySettings{.historyPath = "",
+                                        .questionsPerTest = command.questions,
+                                        .seed = std::random_device{}(),
+                                        .unixNow = nullptr});
+  }
   std::optional<myolex::TerminalBackend> terminal;
   try {
     terminal.emplace();
-    myolex::RunProgram(*terminal, *bank);
+    myolex::RunProgram(*terminal, *bank, study ? &*study : nullptr);
   } catch (const myolex::ProgramEnd& end) {
     terminal.reset();
+    EndStudy(study);
     return end.status;
   } catch (const myolex::FatalError& error) {
     terminal.reset();  // the terminal first, so that the message stays on the screen
+    EndStudy(study);
     Complain(error.what());
     return error.status();
   } catch (const std::exception& error) {
     terminal.reset();
+    EndStudy(study);
     Complain(error.what());
     return static_cast<int>(myolex::ExitStatus::Fault);
   } catch (...) {
     terminal.reset();
+    EndStudy(study);
     Complain("stopped by an unexpected fault");
     return static_cast<int>(myolex::ExitStatus::Fault);
   }

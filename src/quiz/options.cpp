@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string_view>
 
 namespace myolex {
 
@@ -22,20 +23,54 @@ QuizCommand Wrong(const std::string& what) {
 QuizCommand ParseQuizCommand(const std::vector<std::string>& args) {
   QuizCommand command;
   bool optionsEnded = false;
-  for (const std::string& a : args) {
+  bool history = false;
+  bool questionsGiven = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (!optionsEnded && a == "--") {
       optionsEnded = true;
       continue;
     }
     if (!optionsEnded && (a == "--help" || a == "-h")) {
-      command.action = QuizCommand::Action::kHelp;
-      command.bank.clear();
-      return command;
+      QuizCommand shown;
+      shown.action = QuizCommand::Action::kHelp;
+      return shown;
     }
     if (!optionsEnded && a == "--version") {
-      command.action = QuizCommand::Action::kVersion;
-      command.bank.clear();
-      return command;
+      QuizCommand shown;
+      shown.action = QuizCommand::Action::kVersion;
+      return shown;
+    }
+    if (!optionsEnded && a == "--study") {
+      command.study = true;
+      continue;
+    }
+    if (!optionsEnded && a == "--history") {
+      history = true;
+      continue;
+    }
+    if (!optionsEnded && a == "--csv") {
+      command.csv = true;
+      continue;
+    }
+    if (!optionsEnded && (a == "--questions" || a.starts_with("--questions="))) {
+      std::string n;
+      if (a == "--questions") {
+        if (i + 1 == args.size()) return Wrong("\"--questions\" needs a number");
+        n = args[++i];
+      } else {
+        n = a.substr(std::string_view("--questions=").size());
+      }
+      const bool digits =
+          !n.empty() && n.size() <= 6 && n.find_first_not_of("0123456789") == std::string::npos;
+      const int value = digits ? std::stoi(n) : 0;
+      if (value < 1 || value > kMostQuestionsPerTest) {
+        return Wrong("\"--questions\" takes a number from 1 to " +
+                     std::to_string(kMostQuestionsPerTest) + " (\"" + n + "\" is not one)");
+      }
+      command.questions = value;
+      questionsGiven = true;
+      continue;
     }
     if (!optionsEnded && a == "-") {
       return Wrong("a question database cannot be read from standard input (\"-\")");
@@ -48,11 +83,20 @@ QuizCommand ParseQuizCommand(const std::vector<std::string>& args) {
       return Wrong("one question database at most (\"" + a + "\" is a second)");
     command.bank = a;
   }
+  if (history && (command.study || questionsGiven)) {
+    return Wrong("\"--history\" shows the record without a quiz: it takes no \"" +
+                 std::string(command.study ? "--study" : "--questions") + "\"");
+  }
+  if (questionsGiven && !command.study) return Wrong("\"--questions\" needs \"--study\"");
+  if (command.csv && !history) return Wrong("\"--csv\" needs \"--history\"");
+  if (history) command.action = QuizCommand::Action::kHistory;
   return command;
 }
 
 std::string QuizHelpText() {
   return "Usage: myolex [BANK]\n"
+         "       myolex --study [--questions N] [BANK]\n"
+         "       myolex --history [--csv] [BANK]\n"
          "A full-screen multiple-choice quiz on the origins and insertions of the muscles of\n"
          "the lower and the upper extremity, and on general anatomy, in an 80 x 25 terminal.\n"
          "\n"
@@ -63,11 +107,21 @@ std::string QuizHelpText() {
          "  <datadir>/myolex/Anatomy.dat        the bank installed with the program\n"
          "\n"
          "Options:\n"
-         "  -h, --help     show this help and exit\n"
-         "      --version  show the version and exit\n"
+         "      --study        keep every judged answer in a history, ask the questions\n"
+         "                     missed before and those unseen for longest first, shuffle\n"
+         "                     the answers, and show a summary when the quiz ends\n"
+         "      --questions N  with --study: end a test after N judged answers\n"
+         "      --history      show the history of BANK's answers and exit\n"
+         "      --csv          with --history: every answer as CSV, for a spreadsheet\n"
+         "  -h, --help         show this help and exit\n"
+         "      --version      show the version and exit\n"
+         "\n"
+         "The history is kept in $XDG_STATE_HOME/myolex/history.db (XDG_STATE_HOME\n"
+         "defaults to ~/.local/state); without --study nothing is written.\n"
          "\n"
          "Exit status:\n"
-         "  0  the quiz was left from its end screen, or help or version was shown\n"
+         "  0  the quiz was left from its end screen, or help, version or the history\n"
+         "     was shown\n"
          "  1  no question database was found, or it is faulty; or another fault\n"
          "  2  a wrong command line, or standard input or output is not a terminal\n"
          "  3  the window system refused a window operation\n";

@@ -6,17 +6,26 @@
 
 namespace myolex {
 
-// What the command line asks for. Invariant: bank is set only for kRun, fault only for kWrong.
+// The longest test --questions can ask for.
+inline constexpr int kMostQuestionsPerTest = 100000;
+
+// What the command line asks for. Invariants: bank is set only for kRun and kHistory, fault
+// only for kWrong; questions (0: no limit) is set only with study; study only for kRun; csv
+// only for kHistory.
 struct QuizCommand {
-  enum class Action { kRun, kHelp, kVersion, kWrong };
+  enum class Action { kRun, kHelp, kVersion, kWrong, kHistory };
   Action action = Action::kRun;
-  std::string bank;   // the BANK argument; empty when none was given
-  std::string fault;  // one line naming the wrong argument (kWrong)
+  std::string bank;    // the BANK argument; empty when none was given
+  std::string fault;   // one line naming the wrong argument (kWrong)
+  bool study = false;  // --study: the answers are kept and the draw follows them
+  int questions = 0;   // --questions N: a test ends after N judged answers
+  bool csv = false;    // --history --csv: every answer as CSV
 };
 
-// Reads the arguments after the program name: "-h"/"--help", "--version", "--" and at most
-// one BANK. The first of help or version wins over everything after it; a wrong argument
-// before them wins over them.
+// Reads the arguments after the program name: "-h"/"--help", "--version", "--study",
+// "--questions N" (or "--questions=N"), "--history", "--csv", "--" and at most one BANK. The
+// first of help or version wins over everything after it; a wrong argument before them wins
+// over them.
 QuizCommand ParseQuizCommand(const std::vector<std::string>& args);
 
 // The text of "myolex --help" and of "myolex --version".

@@ -9,12 +9,12 @@
 
 namespace myolex {
 
-void RunProgram(Backend& backend, const std::string& bankPath) {
+void RunProgram(Backend& backend, const std::string& bankPath, StudySession* study) {
   Console console(backend);
   Mouse mouse(console);
   WindowSystem windows(console, mouse);
   QuestionStore store;
-  Quiz quiz(console, mouse, windows, store, bankPath);
+  Quiz quiz(console, mouse, windows, store, bankPath, study);
   quiz.Run();
 }
 

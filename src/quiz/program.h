@@ -4,11 +4,14 @@
 #include <string>
 
 #include "console/backend.h"
+#include "quiz/studymode.h"
 
 namespace myolex {
 
 // Runs the quiz on backend from start-up to the end, its questions read from bankPath; ends by
-// throwing ProgramEnd (the end screen) or FatalError (a store failure, naming bankPath).
-[[noreturn]] void RunProgram(Backend& backend, const std::string& bankPath);
+// throwing ProgramEnd (the end screen) or FatalError (a store failure, naming bankPath). With
+// study, the run is in study mode.
+[[noreturn]] void RunProgram(Backend& backend, const std::string& bankPath,
+                             StudySession* study = nullptr);
 
 }  // namespace myolex

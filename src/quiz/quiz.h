@@ -12,6 +12,7 @@
 #include "mouse/mouse.h"
 #include "quiz/bank/store.h"
 #include "quiz/state.h"
+#include "quiz/studymode.h"
 #include "window/window.h"
 
 namespace myolex {
@@ -25,13 +26,15 @@ enum class LoopExit {
   MainMenu,   // Esc at the answer prompt, Esc on the notice that the area is empty, or the
               // key after the score of an empty table
   AreaEmpty,  // the chosen area holds no question; the user was told so and chooses again
+  TestDone,   // study mode: the test has had its number of answers; the user chooses again
 };
 
 // The quiz over its console, mouse, window system and question store.
 class Quiz {
  public:
+  // With study, the run is in study mode (the session outlives the quiz, for the summary).
   Quiz(Console& console, Mouse& mouse, WindowSystem& windows, QuestionStore& store,
-       std::string databasePath = "Anatomy.dat");
+       std::string databasePath = "Anatomy.dat", StudySession* study = nullptr);
 
   // --- Flow ---
   // The whole run: start-up, main menu, tests; ends by throwing ProgramEnd from the end
@@ -82,13 +85,15 @@ class Quiz {
 
   // --- Steps of a turn ---
   // Draws numbers of the range until one is in the table (it is then current); false when
-  // every number of the range has been found missing.
+  // every number of the range has been found missing. In study mode the numbers come in the
+  // session's order, none twice in a round.
   bool DrawQuestion();
   // Retrieves the current record and counts it as asked.
   void RetrieveQuestion();
   // Looks the retrieved question up in the missed-question memory and records it.
   void CheckMissed();
-  // Takes the "*" off the marked answer and remembers its digit, row and text.
+  // Takes the "*" off the marked answer and remembers its digit, row and text. In study mode
+  // the answers are then shuffled, the marked one and the earlier answer followed.
   void TakeMarkOff();
   // Prints the number line, the question and the five answers.
   void ShowQuestion();
@@ -110,6 +115,8 @@ class Quiz {
   int QuestionCount() const { return questionCount_; }
   const std::string& TodayText() const { return todayText_; }
   const std::string& LastKey() const { return lastKey_; }
+  // The order the current question's answers are shown in (the bank's own outside study mode).
+  const AnswerOrder& ShownOrder() const { return shownOrder_; }
 
   // --- Seams: states a test or a measurement cannot reach by keys in reasonable time ---
   void Preset(const RunScore& score) { score_ = score; }
@@ -128,6 +135,8 @@ class Quiz {
   };
   // Retrieves, looks up and shows the drawn question, with the repeat notice when it is due.
   void ShowTurn();
+  // Study mode: the answers of the current turn put in a new order.
+  void ShuffleAnswers();
   // Reads keys at the answer prompt until S, Esc or a digit 1-5; judges a digit.
   TurnEnd AskAnswer();
   // The box of a wait in the middle of the screen: text flashing on row 12 from col, bright
@@ -151,6 +160,7 @@ class Quiz {
   WindowSystem& windows_;
   QuestionStore& store_;
   std::string databasePath_;
+  StudySession* study_;  // none outside study mode
 
   int questionCount_ = 0;
   std::string todayText_;
@@ -159,6 +169,8 @@ class Quiz {
   RunScore score_;
   TestRange range_;
   CurrentTurn turn_;
+  AnswerOrder shownOrder_;
+  Nanos shownAt_ = 0;  // when the current question was shown (study mode)
 };
 
 // Text of a 1..12 month number, "" for anything else.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "helpers.h"
@@ -272,6 +273,40 @@ TEST(QuestionStore, WritesNothingBesideTheFileNorIntoIt) {
     store.CloseAll();
     EXPECT_EQ(dir.Names(), names);
     EXPECT_EQ(ReadFile(path), bytes);
+  }
+}
+
+// The store reads a private copy of the bank: a file in $TMPDIR whose name is gone once it is
+// open, or memory where no such file can be made. Either way the bank may then be overwritten.
+TEST(QuestionStore, ReadsAPrivateCopyThatLeavesNothingInTheTemporaryDirectory) {
+  TempDir tmp;
+  TempDir dir;
+  const std::string path = dir / "Anatomy.dat";
+  const char* saved = std::getenv("TMPDIR");
+  const std::string before = saved != nullptr ? saved : "";
+  for (const std::string& tmpdir : {tmp.path().string(), tmp / "missing"}) {
+    SCOPED_TRACE(tmpdir);
+    setenv("TMPDIR", tmpdir.c_str(), 1);
+    WriteFile(path, ReadFile(Fixture("one_per_area")));
+    QuestionStore store;
+    store.Open(path, "AnatDat");
+    EXPECT_TRUE(tmp.Names().empty());
+    WriteFile(path, std::string(8192, 'x'));  // overwritten in place, as another program might
+    EXPECT_FALSE(store.Refresh());
+    EXPECT_EQ(store.RecordCount(), 3);
+    store.SeekEqual("#155");
+    QuestionRecord record;
+    store.Retrieve(record);
+    EXPECT_EQ(record.answers[4], Padded("*Abducens nerve", 150));
+    WriteFile(path, ReadFile(Fixture("one_per_area")));
+    EXPECT_TRUE(store.Refresh());
+    EXPECT_EQ(store.RecordCount(), 3);
+    EXPECT_TRUE(tmp.Names().empty());
+  }
+  if (saved != nullptr) {
+    setenv("TMPDIR", before.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
   }
 }
 

@@ -311,7 +311,7 @@ TEST_F(ConsoleTest, IdlePollLoopWakesAboutOnceASecondWhileItReadsTheTime) {
   }
   EXPECT_GE(polls, 9);
   EXPECT_LE(polls, 12);
-  EXPECT_EQ(device.PresentCount(), polls);
+  EXPECT_EQ(device.PresentCount(), 1) << "an unchanged grid is not presented again";
 }
 
 TEST_F(ConsoleTest, IdlePollLoopWithoutAClockWakesOnceAMinute) {
@@ -352,6 +352,38 @@ TEST_F(ConsoleTest, ClockPromptPresentsEveryChangeOfTheTime) {
   }
   EXPECT_LE(polls, 22);
   EXPECT_GE(changesSeen, 10);
+}
+
+// The device that counts the waits that take time (each is one wake-up of the program).
+class WaitCountingBackend : public HeadlessBackend {
+ public:
+  void WaitForInput(Nanos deadline) override {
+    const Nanos before = Monotonic();
+    HeadlessBackend::WaitForInput(deadline);
+    if (Monotonic() > before) ++waits;
+  }
+  int waits = 0;
+};
+
+// The clock's change goes out at the wake that brought it, with no frame nap after it: one wait
+// and one present a second.
+TEST(ConsolePacing, ClockPromptWakesOnceASecond) {
+  testing::ConsoleStack<WaitCountingBackend> s;
+  s.device.SetWallClock({1994, 1, 5, 10, 0, 0, 0});
+  auto pass = [&] {
+    s.console.MoveCursor(25, 70);
+    s.console.PrintText(s.console.TimeText());
+    s.console.PollKey();
+  };
+  pass();
+  pass();  // settled: waiting for the next half second
+  const int waits0 = s.device.waits;
+  const int presents0 = s.device.PresentCount();
+  const Nanos t0 = s.device.Monotonic();
+  while (s.device.Monotonic() < t0 + 10 * kSecond) pass();
+  EXPECT_EQ(s.device.waits - waits0, 10);
+  EXPECT_EQ(s.device.PresentCount() - presents0, 10);
+  EXPECT_EQ(ScreenRows(s.device.Screen(), 25, 25).substr(69, 8), "10:00:10");
 }
 
 // A changing screen is presented once a frame, whether a pass polls the keys alone or the mouse

@@ -133,8 +133,10 @@ TEST(WebPointer, HeldMotionAndReleaseFollowThePointer) {
   EXPECT_EQ(input.Queue().TakeMouse(), (MouseReport{7, 8, false, false}));
   input.Mouse(9, 9, false, false);  // moved with no button
   EXPECT_EQ(input.Queue().TakeMouse(), (MouseReport{9, 9, false, false}));
+  EXPECT_TRUE(input.Mouse(25, 80, false, false));
   EXPECT_TRUE(input.Queue().WakeNow());
-  input.Mouse(9, 9, false, false);  // the same state again is no news
+  EXPECT_FALSE(input.Mouse(25, 80, false, false));  // the same state again is no news
+  EXPECT_FALSE(input.Mouse(30, 99, false, false));  // nor is one clamped onto it
   EXPECT_FALSE(input.Queue().WakeNow());
 }
 

@@ -57,6 +57,89 @@ TEST(QuizCommandLine, EachArgumentListGivesItsActionBankOrFault) {
   }
 }
 
+TEST(QuizCommandLine, TheStudyOptionsAndTheirFaults) {
+  struct Case {
+    std::vector<std::string> args;
+    Action action;
+    std::string bank;
+    bool study = false;
+    int questions = 0;
+    bool csv = false;
+    std::string fault = "";
+  };
+  const std::string tryHelp = "; try \"myolex --help\"";
+  const Case cases[] = {
+      {{"--study"}, Action::kRun, "", true},
+      {{"--questions", "12", "--study", "b.dat"}, Action::kRun, "b.dat", true, 12},
+      {{"--study", "--questions=100000"}, Action::kRun, "", true, 100000},
+      {{"--history"}, Action::kHistory, ""},
+      {{"b.dat", "--csv", "--history"}, Action::kHistory, "b.dat", false, 0, true},
+      {{"--", "--study"}, Action::kRun, "--study"},
+      {{"--study", "--help"}, Action::kHelp, ""},
+      {{"--questions", "5"},
+       Action::kWrong,
+       "",
+       false,
+       0,
+       false,
+       "\"--questions\" needs \"--study\"" + tryHelp},
+      {{"--study", "--questions"},
+       Action::kWrong,
+       "",
+       false,
+       0,
+       false,
+       "\"--questions\" needs a number" + tryHelp},
+      {{"--study", "--questions", "0"},
+       Action::kWrong,
+       "",
+       false,
+       0,
+       false,
+       "\"--questions\" takes a number from 1 to 100000 (\"0\" is not one)" + tryHelp},
+      {{"--study", "--questions=100001"},
+       Action::kWrong,
+       "",
+       false,
+       0,
+       false,
+       "\"--questions\" takes a number from 1 to 100000 (\"100001\" is not one)" + tryHelp},
+      {{"--study", "--questions", "-3"},
+       Action::kWrong,
+       "",
+       false,
+       0,
+       false,
+       "\"--questions\" takes a number from 1 to 100000 (\"-3\" is not one)" + tryHelp},
+      {{"--study", "--questions", "9999999999999"},
+       Action::kWrong,
+       "",
+       false,
+       0,
+       false,
+       "\"--questions\" takes a number from 1 to 100000 (\"9999999999999\" is not one)" + tryHelp},
+      {{"--csv"}, Action::kWrong, "", false, 0, false, "\"--csv\" needs \"--history\"" + tryHelp},
+      {{"--history", "--study"},
+       Action::kWrong,
+       "",
+       false,
+       0,
+       false,
+       "\"--history\" shows the record without a quiz: it takes no \"--study\"" + tryHelp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const QuizCommand command = ParseQuizCommand(c.args);
+    EXPECT_EQ(command.action, c.action);
+    EXPECT_EQ(command.fault, c.fault);
+    if (c.action == Action::kWrong) continue;
+    EXPECT_EQ(command.bank, c.bank);
+    EXPECT_EQ(command.study, c.study);
+    EXPECT_EQ(command.questions, c.questions);
+    EXPECT_EQ(command.csv, c.csv);
+  }
+}
+
 TEST(QuizCommandLine, TheHelpNamesTheSearchAndEveryExitStatus) {
   const std::string help = QuizHelpText();
   EXPECT_EQ(help.rfind("Usage: myolex [BANK]\n", 0), 0u);

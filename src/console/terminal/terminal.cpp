@@ -36,6 +36,10 @@ namespace {
 constexpr Nanos kSecond = 1'000'000'000;
 // How long the rest of a key sequence (or of a character) may lag behind its start.
 constexpr int kSequenceGapMillis = 25;
+// How long the terminal, once seen without input, is not looked at again for it: what arrives
+// meanwhile wakes the next wait at once, so no key is lost or late, and the calls to take input
+// that follow a wait or one another closely cost no system call.
+constexpr Nanos kQuietNanos = 2'000'000;
 // Button-motion reporting, which the terminal description does not switch on by itself.
 constexpr std::string_view kMotionOn = "\x1b[?1002h";
 constexpr std::string_view kMotionOff = "\x1b[?1002l";
@@ -59,6 +63,7 @@ struct SignalLink {
   int outFd = 1;
   int wakeRead = -1;
   int wakeWrite = -1;
+  volatile std::sig_atomic_t woken = 0;  // a waking signal wrote to the pipe since it was read
   char restore[1024] = {};
   std::size_t restoreLength = 0;
   termios saved{};
@@ -106,10 +111,17 @@ void OnEndingSignal(int sig) {
 void OnWakingSignal(int sig) {
   const int saved = errno;
   const char code = sig == SIGWINCH ? 'W' : sig == SIGTSTP ? 'Z' : 'C';
+  signalLink.woken = 1;  // before the write: a reader that clears it then finds the code
   if (signalLink.wakeWrite >= 0) {
     [[maybe_unused]] const ssize_t n = write(signalLink.wakeWrite, &code, 1);
   }
   errno = saved;
+}
+
+Nanos MonotonicNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<Nanos>(ts.tv_sec) * kSecond + ts.tv_nsec;
 }
 
 // A capability string without its padding delays ("$<5>", "$<2*/>"): output goes out in one
@@ -150,11 +162,13 @@ std::string Plain(const char* name) {
   return WithoutPadding(Cap(name));
 }
 
-// Waits on the terminal and the wake pipe. A terminal that has gone away (its other side
-// closed) ends the program as its hang-up signal would, rather than waking every wait at once.
-void PollOrHangUp(pollfd (&fds)[2], int timeout) {
-  poll(fds, 2, timeout);
+// Waits on the terminal and the wake pipe; poll's answer. A terminal that has gone away (its
+// other side closed) ends the program as its hang-up signal would, rather than waking every wait
+// at once.
+int PollOrHangUp(pollfd (&fds)[2], int timeout) {
+  const int ready = poll(fds, 2, timeout);
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) raise(SIGHUP);
+  return ready;
 }
 
 std::string NoticeText(int cols, int rows, bool utf8) {
@@ -183,6 +197,10 @@ struct TerminalBackend::Impl {
 
   std::optional<KeyDecoder> decoder;
   InputQueue input;
+  // What the last look at the terminal's input saw: bytes waiting (readable), or none at
+  // quietAt (monotonic); ReadInput does not look again within kQuietNanos of that.
+  bool readable = false;
+  Nanos quietAt = -kQuietNanos;
   std::uint64_t bytes = 0;
 
   struct sigaction oldActions[NSIG] = {};
@@ -197,10 +215,14 @@ struct TerminalBackend::Impl {
   std::pair<int, int> TerminalSize() const;
   void Service();
   void Settle();
+  // Waits up to timeout milliseconds (-1: no limit) for input or a waking signal.
+  void WaitOnTerminal(int timeout);
   void Resize();
   void Suspend();
   void TakeBack();
-  void ReadInput(bool keep);
+  // Reads and decodes the input that has arrived (kept, or dropped); unless always is set, not
+  // when the terminal was seen without input within kQuietNanos.
+  void ReadInput(bool keep, bool always = false);
   void HandleMouse(MouseEvent event);
   void Restore();
 };
@@ -436,6 +458,9 @@ std::pair<int, int> TerminalBackend::Impl::TerminalSize() const {
 }
 
 void TerminalBackend::Impl::Service() {
+  // The pipe is read only when a signal wrote to it: most calls cost no system call.
+  if (!signalLink.woken) return;
+  signalLink.woken = 0;
   char codes[64];
   for (;;) {
     const ssize_t n = read(signalLink.wakeRead, codes, sizeof codes);
@@ -510,8 +535,7 @@ void TerminalBackend::Impl::Settle() {
       // Every resize (and a return from suspension) asks for a repaint: the notice again.
       repaint = false;
       while (!painter->Fits() && !repaint) {
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalLink.wakeRead, POLLIN, 0}};
-        PollOrHangUp(fds, -1);
+        WaitOnTerminal(-1);
         ReadInput(false);
         Service();
       }
@@ -527,16 +551,35 @@ void TerminalBackend::Impl::Settle() {
   }
 }
 
-void TerminalBackend::Impl::ReadInput(bool keep) {
+void TerminalBackend::Impl::WaitOnTerminal(int timeout) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalLink.wakeRead, POLLIN, 0}};
+  const int ready = PollOrHangUp(fds, timeout);
+  if (ready < 0) return;  // a signal: nothing was seen
+  if (fds[0].revents & POLLIN) {
+    readable = true;
+  } else {
+    quietAt = MonotonicNow();
+  }
+}
+
+void TerminalBackend::Impl::ReadInput(bool keep, bool always) {
+  if (!always && !readable && !decoder->Pending() && MonotonicNow() - quietAt < kQuietNanos) {
+    return;  // seen without input a moment ago
+  }
   std::vector<DecodedInput> decoded;
   char bytes[4096];
   for (;;) {
-    // A sequence cut off at the end of what has arrived gets a moment for its rest: a
-    // terminal sends one key in one write, a user types Esc and the next key apart.
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    const int ready = poll(&p, 1, decoder->Pending() ? kSequenceGapMillis : 0);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || !(p.revents & POLLIN)) break;
+    if (readable) {
+      readable = false;  // a wait saw the bytes: they are read without asking again
+    } else {
+      // A sequence cut off at the end of what has arrived gets a moment for its rest: a
+      // terminal sends one key in one write, a user types Esc and the next key apart.
+      pollfd p{STDIN_FILENO, POLLIN, 0};
+      const int ready = poll(&p, 1, decoder->Pending() ? kSequenceGapMillis : 0);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) quietAt = MonotonicNow();
+      if (ready <= 0 || !(p.revents & POLLIN)) break;
+    }
     const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -620,8 +663,7 @@ void TerminalBackend::WaitForInput(Nanos deadline) {
       const Nanos ms = (deadline - now + 999'999) / 1'000'000;
       timeout = ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
     }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalLink.wakeRead, POLLIN, 0}};
-    PollOrHangUp(fds, timeout);
+    d.WaitOnTerminal(timeout);
   }
 }
 
@@ -645,7 +687,8 @@ MouseReport TerminalBackend::TakeMouse() {
 
 void TerminalBackend::ForgetMouse() {
   Impl& d = *impl_;
-  if (d.active) d.ReadInput(true);
+  // Every press made until now, however lately, is forgotten: the terminal is looked at.
+  if (d.active) d.ReadInput(true, true);
   d.input.ForgetMouse();
 }
 
@@ -658,9 +701,7 @@ bool TerminalBackend::HasColour() const {
 }
 
 Nanos TerminalBackend::Monotonic() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<Nanos>(ts.tv_sec) * kSecond + ts.tv_nsec;
+  return MonotonicNow();
 }
 
 LocalTime TerminalBackend::WallClock() {

@@ -133,8 +133,7 @@ EMSCRIPTEN_KEEPALIVE int myolex_key(const char* key, int shift, int ctrl, int al
 EMSCRIPTEN_KEEPALIVE void myolex_mouse(int row, int col, int left, int right) {
   myolex::WebBackend* device = myolex::WebBackend::Current();
   if (device == nullptr) return;
-  device->Input().Mouse(row, col, left != 0, right != 0);
-  myolex_web_wake();
+  if (device->Input().Mouse(row, col, left != 0, right != 0)) myolex_web_wake();
 }
 
 }  // extern "C"

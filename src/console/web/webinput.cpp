@@ -127,11 +127,13 @@ bool WebInput::Key(std::string_view key, KeyModifiers modifiers) {
   return true;
 }
 
-void WebInput::Mouse(int row, int col, bool left, bool right) {
+bool WebInput::Mouse(int row, int col, bool left, bool right) {
   const MouseReport now{std::clamp(row, 1, kScreenRows), std::clamp(col, 1, kScreenCols), left,
                         right};
-  for (const MouseEvent& event : MouseEventsBetween(pointer_, now)) queue_.PushMouse(event);
+  const std::vector<MouseEvent> events = MouseEventsBetween(pointer_, now);
+  for (const MouseEvent& event : events) queue_.PushMouse(event);
   pointer_ = now;
+  return !events.empty();
 }
 
 }  // namespace myolex

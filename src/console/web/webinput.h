@@ -37,7 +37,8 @@ class WebInput {
   // to the browser).
   bool Key(std::string_view key, KeyModifiers modifiers);
   // The pointer's state now, in 1-based cells; positions off the screen are clamped to it.
-  void Mouse(int row, int col, bool left, bool right);
+  // False when nothing changed (the program need not wake).
+  bool Mouse(int row, int col, bool left, bool right);
 
   InputQueue& Queue() { return queue_; }
 

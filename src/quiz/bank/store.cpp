@@ -1,17 +1,18 @@
-// The question store on SQLite: the file read once into memory, read-only, so nothing is ever
-// written to it or beside it.
+// The question store on SQLite: the file copied once into a private file of its own (or into
+// memory), read-only, so nothing is ever written to the bank or beside it.
 #include "quiz/bank/store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <utility>
 
 #include "text/cp437.h"
@@ -69,6 +70,24 @@ std::uint32_t BigEndian(const unsigned char* p, int bytes) {
   return v;
 }
 
+// Reads the first bytes of path into buf (the rest left as it was); the count read, or -1 with
+// errno set when the file cannot be opened. POSIX calls, not a stream: the header is 100 bytes.
+long ReadStart(const std::string& path, unsigned char* buf, std::size_t size) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = read(fd, buf + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const int saved = errno;
+  close(fd);
+  errno = saved;
+  return static_cast<long>(done);
+}
+
 // Checks that path is a regular, non-empty SQLite file whose size matches its header.
 void CheckFile(const std::string& path) {
   struct stat st {};
@@ -81,11 +100,9 @@ void CheckFile(const std::string& path) {
   if (st.st_size == 0) throw StoreError("not a question database (the file is empty)");
 
   unsigned char header[100] = {};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw StoreError(std::string("cannot be read (") + std::strerror(errno) + ")");
-  in.read(reinterpret_cast<char*>(header), sizeof header);
-  if (in.gcount() < static_cast<std::streamsize>(sizeof header) ||
-      std::memcmp(header, "SQLite format 3", 16) != 0) {
+  const long got = ReadStart(path, header, sizeof header);
+  if (got < 0) throw StoreError(std::string("cannot be read (") + std::strerror(errno) + ")");
+  if (got < static_cast<long>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0) {
     throw StoreError("not a question database (file is not a database)");
   }
   std::uint32_t pageSize = BigEndian(header + 16, 2);
@@ -120,7 +137,8 @@ struct Connection {
 };
 
 std::string FileName(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
+  // What follows the last "/" (all of path when it has none).
+  return path.substr(path.rfind('/') + 1);
 }
 
 // The failure code of db's last call (its extended code when it has one) as a StoreError.
@@ -196,9 +214,7 @@ QuestionStore::FileStamp StampOf(const std::string& path) {
   QuestionStore::FileStamp stamp;
   StatInto(path, stamp.stat.data());
   StatInto(path + "-wal", stamp.stat.data() + 6);
-  std::ifstream in(path, std::ios::binary);
-  in.read(reinterpret_cast<char*>(stamp.header.data()),
-          static_cast<std::streamsize>(stamp.header.size()));
+  ReadStart(path, stamp.header.data(), stamp.header.size());
   return stamp;
 }
 
@@ -280,6 +296,109 @@ QuestionStore::~QuestionStore() {
   CloseAll();
 }
 
+namespace {
+
+// The page cache of the copy the store reads: enough for the index's upper pages and a few
+// questions; the rest is read from the copy's file (the system keeps it in its file cache).
+constexpr const char* kCacheSql = "PRAGMA cache_size = -256";
+
+// An empty file of this process alone in the temporary directory ($TMPDIR, else /tmp), removed
+// when this goes out of scope; name is "" when none could be made.
+struct TempFile {
+  std::string name;
+  int fd = -1;  // open for writing
+  TempFile() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(dir != nullptr && dir[0] != '\0' ? dir : "/tmp") + "/myolex-copy-XXXXXX";
+    fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0) name = std::move(pattern);
+  }
+  ~TempFile() {
+    if (fd >= 0) close(fd);
+    if (!name.empty()) unlink(name.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+};
+
+// A file descriptor, closed when this goes out of scope.
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// Copies every byte of from (read from its start) to to, in the kernel where it can.
+bool CopyBytes(int from, int to) {
+#ifdef __linux__  // the web build's C library has no copy_file_range
+  for (;;) {
+    const ssize_t n = copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+    if (n == 0) return true;
+    if (n > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+    break;  // not between these files: copied by hand
+  }
+#endif
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = read(from, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = write(to, buf + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+  }
+}
+
+// Copies the database src reads (in its read transaction) into a private file and opens the
+// copy read-only; the copy's name is removed at once, so the file lives as long as the
+// connection and no other program can reach it. source is the database file open for reading
+// where the file alone holds the transaction's state (no log in use): its bytes are copied as
+// they are; otherwise (-1) SQLite copies the pages. nullptr when no copy could be made there (no
+// temporary directory, a full disk, or a fault in the database that reading it names).
+sqlite3* CopyToPrivateFile(sqlite3* src, int source) {
+  TempFile file;
+  if (file.name.empty()) return nullptr;
+  if (source >= 0) {
+    if (lseek(source, 0, SEEK_SET) != 0 || !CopyBytes(source, file.fd)) return nullptr;
+  } else {
+    Connection dest;
+    if (sqlite3_open_v2(file.name.c_str(), &dest.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      return nullptr;
+    }
+    // No journal beside the copy: a copy that fails is thrown away whole.
+    if (sqlite3_exec(dest.db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr,
+                     nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(dest.db, kCacheSql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      return nullptr;
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(dest.db, "main", src, "main");
+    if (backup == nullptr) return nullptr;
+    const int step = sqlite3_backup_step(backup, -1);
+    if (sqlite3_backup_finish(backup) != SQLITE_OK || step != SQLITE_DONE) return nullptr;
+  }
+  // Nothing but this process reads the copy, and nothing writes it: no locks, no journal.
+  Connection copy;
+  if (sqlite3_open_v2(ReadOnlyUri(file.name, true).c_str(), &copy.db,
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+    return nullptr;
+  }
+  sqlite3_extended_result_codes(copy.db, 1);
+  // No lookaside memory: the few statements run as fast without it.
+  sqlite3_db_config(copy.db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 0, 0);
+  // The file is opened now (the name goes with file); nothing of it is read yet.
+  return copy.Release();
+}
+
+}  // namespace
+
 void QuestionStore::RequireOpen() const {
   if (db_ == nullptr) throw StoreError("the question table is not open");
 }
@@ -310,6 +429,9 @@ sqlite3* QuestionStore::Load(const std::string& path, FileStamp& stamp) {
     immutable = !(log >= 0 && index);
   }
 
+  // Closed after the connection: a close of any descriptor of the file would take the
+  // connection's locks away.
+  Descriptor source;
   Connection file;
   int rc = sqlite3_open_v2(ReadOnlyUri(path, immutable).c_str(), &file.db,
                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
@@ -318,6 +440,7 @@ sqlite3* QuestionStore::Load(const std::string& path, FileStamp& stamp) {
     throw StoreError("cannot be opened (" + detail + ")");
   }
   sqlite3_extended_result_codes(file.db, 1);
+  sqlite3_db_config(file.db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 0, 0);
   sqlite3_busy_timeout(file.db, 2000);  // a writer's commit is waited for, not read halfway
   rc = sqlite3_exec(file.db, "BEGIN", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) Fail(file.db, rc, path);
@@ -326,6 +449,30 @@ sqlite3* QuestionStore::Load(const std::string& path, FileStamp& stamp) {
     Statement s{Prepare(file.db, "SELECT count(*) FROM sqlite_schema", path)};
     Step(s.stmt, path);
   }
+  sqlite3_exec(file.db, kCacheSql, nullptr, nullptr, nullptr);  // each page is read once
+  // In rollback mode the read transaction's lock keeps writers off the file until COMMIT, and
+  // an immutable file has no other state: its bytes are the transaction's.
+  const bool fileAlone = immutable || (stamp.header[18] != 2 && stamp.header[19] != 2);
+  bool copyBytes = false;
+  if (fileAlone) {
+    // The file the connection holds: the one stamped before it was opened, still at path (a
+    // descriptor of another file is left open all the same, as it may be the connection's).
+    source.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    copyBytes = source.fd >= 0 && fstat(source.fd, &st) == 0 &&
+                static_cast<long long>(st.st_dev) == stamp.stat[0] &&
+                static_cast<long long>(st.st_ino) == stamp.stat[1];
+  }
+  if (sqlite3* copied = CopyToPrivateFile(file.db, copyBytes ? source.fd : -1)) {
+    Connection copy{copied};
+    sqlite3_exec(file.db, "COMMIT", nullptr, nullptr, nullptr);
+    // The bank's connection goes before the copy is read: the two caches are never held at once.
+    sqlite3_close(file.Release());
+    sqlite3_exec(copy.db, kCacheSql, nullptr, nullptr, nullptr);
+    CheckLayout(copy.db);
+    return copy.Release();
+  }
+  // Where no private file can be made, the copy is held in memory.
   sqlite3_int64 size = 0;
   unsigned char* bytes = sqlite3_serialize(file.db, "main", &size, 0);
   if (bytes == nullptr) {

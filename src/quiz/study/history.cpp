@@ -1,0 +1,430 @@
+// The history database: one SQLite file per user, one transaction per judged answer.
+//
+// Schema version 2 (PRAGMA user_version):
+//   banks(id, identity)                      one row per bank identity
+//   runs(id, bank, started)                  one row per run of the program that kept an answer
+//   answers(id, bank, run, time, number, question, choice, right, seconds)
+// Version 1 had no runs: its answers are given one run per bank and day on upgrade.
+//
+// Commits use WAL with synchronous=NORMAL: a committed answer survives the program being killed
+// or its terminal hung up (the log is in the system's hands once written); only a power cut can
+// lose the last answers, and it cannot damage the file.
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "quiz/study/study.h"
+
+namespace myolex::study {
+namespace {
+
+constexpr int kSchemaVersion = 2;
+constexpr int kBusyMilliseconds = 5000;
+
+constexpr const char* kCreateSql =
+    "CREATE TABLE banks(id INTEGER PRIMARY KEY, identity TEXT NOT NULL UNIQUE);"
+    "CREATE TABLE runs(id INTEGER PRIMARY KEY, bank INTEGER NOT NULL REFERENCES banks(id),"
+    " started INTEGER NOT NULL);"
+    "CREATE TABLE answers(id INTEGER PRIMARY KEY, bank INTEGER NOT NULL REFERENCES banks(id),"
+    " run INTEGER REFERENCES runs(id), time INTEGER NOT NULL, number INTEGER NOT NULL,"
+    " question TEXT NOT NULL, choice INTEGER NOT NULL, right INTEGER NOT NULL,"
+    " seconds REAL NOT NULL);"
+    "CREATE INDEX answers_by_bank ON answers(bank, id);"
+    "PRAGMA user_version = 2;";
+
+// From version 1: the runs table, and one run per bank and (UTC) day for the answers kept.
+constexpr const char* kUpgrade1Sql =
+    "CREATE TABLE runs(id INTEGER PRIMARY KEY, bank INTEGER NOT NULL REFERENCES banks(id),"
+    " started INTEGER NOT NULL);"
+    "ALTER TABLE answers ADD COLUMN run INTEGER REFERENCES runs(id);"
+    "INSERT INTO runs(bank, started) SELECT bank, min(time) FROM answers"
+    " GROUP BY bank, date(time, 'unixepoch') ORDER BY min(time);"
+    "UPDATE answers SET run = (SELECT r.id FROM runs r WHERE r.bank = answers.bank"
+    " AND date(r.started, 'unixepoch') = date(answers.time, 'unixepoch'));"
+    "PRAGMA user_version = 2;";
+
+bool Damaged(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Makes every missing folder of path's parent, 0700. Answers "" or what went wrong.
+std::string MakeParents(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      return folder + ": " + std::strerror(errno);
+    }
+  }
+  return "";
+}
+
+// The name a damaged file is moved to; never one that is already taken.
+std::string MoveAside(const std::string& path) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  for (int n = 1; n < 100; ++n) {
+    std::string aside = path + ".damaged-" + stamp;
+    if (n > 1) aside += "-" + std::to_string(n);
+    // link fails rather than replace a file of that name.
+    if (link(path.c_str(), aside.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return "";
+    }
+    unlink(path.c_str());
+    // The write-ahead log belongs to the damaged file: it goes with it, and must never be
+    // played into the new one. The shared-memory index is rebuilt from nothing.
+    const std::string wal = path + "-wal";
+    if (access(wal.c_str(), F_OK) == 0 && link(wal.c_str(), (aside + "-wal").c_str()) == 0) {
+      unlink(wal.c_str());
+    }
+    unlink((path + "-shm").c_str());
+    return aside;
+  }
+  return "";
+}
+
+// Whether the file at path, when there is one, begins as an SQLite database does. SQLite takes a
+// file too short for its header for an empty database and would write over it.
+bool LooksLikeADatabase(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;  // nothing there, or SQLite says what is wrong
+  char header[16] = {};
+  const ssize_t n = read(fd, header, sizeof header);
+  close(fd);
+  return n == 0 || (n == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0);
+}
+
+int Exec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// The schema's version and how many objects it has, read together in one snapshot (two reads
+// could fall either side of another program making the schema).
+int UserVersion(sqlite3* db, int& version, int& objects) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db,
+                              "SELECT (SELECT user_version FROM pragma_user_version),"
+                              " (SELECT count(*) FROM sqlite_schema)",
+                              -1, &st, nullptr);
+  if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+    version = sqlite3_column_int(st, 0);
+    objects = sqlite3_column_int(st, 1);
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(st);
+  return rc;
+}
+
+}  // namespace
+
+std::string DefaultHistoryPath(const std::string& xdgStateHome, const std::string& home) {
+  if (!xdgStateHome.empty() && xdgStateHome[0] == '/') return xdgStateHome + "/myolex/history.db";
+  if (!home.empty() && home[0] == '/') return home + "/.local/state/myolex/history.db";
+  return "";
+}
+
+History History::Open(const std::string& bankId, const std::string& path) {
+  History h;
+  h.bankId_ = bankId;
+  h.path_ = path;
+  h.OpenAt(false);
+  return h;
+}
+
+History History::OpenForReading(const std::string& bankId, const std::string& path) {
+  History h;
+  h.bankId_ = bankId;
+  h.path_ = path;
+  h.OpenAt(true);
+  return h;
+}
+
+History::History(History&& o) noexcept {
+  *this = std::move(o);
+}
+
+History& History::operator=(History&& o) noexcept {
+  if (this != &o) {
+    Close();
+    bankId_ = std::move(o.bankId_);
+    path_ = std::move(o.path_);
+    db_ = std::exchange(o.db_, nullptr);
+    insert_ = std::exchange(o.insert_, nullptr);
+    bankRow_ = o.bankRow_;
+    run_ = o.run_;
+    openProblem_ = std::move(o.openProblem_);
+    lost_ = o.lost_;
+    lostReason_ = std::move(o.lostReason_);
+    problem_ = std::move(o.problem_);
+  }
+  return *this;
+}
+
+History::~History() {
+  Close();
+}
+
+void History::Close() {
+  sqlite3_finalize(insert_);
+  insert_ = nullptr;
+  sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+void History::OpenAt(bool forReading) {
+  if (path_.empty()) {
+    const char* xdg = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    path_ = DefaultHistoryPath(xdg ? xdg : "", home ? home : "");
+    if (path_.empty()) {
+      openProblem_ = "The study history was not kept: neither XDG_STATE_HOME nor HOME is set.";
+      UpdateProblem();
+      return;
+    }
+  }
+  if (forReading) {
+    struct stat st {};
+    if (stat(path_.c_str(), &st) != 0 && errno == ENOENT) return;  // no history yet
+  } else {
+    if (const std::string fault = MakeParents(path_); !fault.empty()) {
+      openProblem_ = "The study history was not kept: cannot make the folder " + fault + ".";
+      UpdateProblem();
+      return;
+    }
+    // A new history is private to its user from the start (SQLite's own logs take its mode).
+    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int flags = forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    int rc = LooksLikeADatabase(path_) ? sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr)
+                                       : SQLITE_NOTADB;
+    int version = 0;
+    int objects = 0;
+    if (rc == SQLITE_OK) {
+      sqlite3_extended_result_codes(db_, 1);
+      sqlite3_busy_timeout(db_, kBusyMilliseconds);
+      rc = UserVersion(db_, version, objects);
+    }
+    if (rc == SQLITE_OK && version == 0 && objects == 0) {
+      if (forReading) {
+        Close();
+        return;
+      }
+      // New: made whole in one transaction (another program may be making it at once).
+      rc = Exec(db_, "BEGIN IMMEDIATE");
+      if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
+      if (rc == SQLITE_OK && version == 0 && objects == 0) rc = Exec(db_, kCreateSql);
+      if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
+      if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
+      if (rc != SQLITE_OK) Exec(db_, "ROLLBACK");
+    } else if (rc == SQLITE_OK && version == 1 && !forReading) {
+      rc = Exec(db_, "BEGIN IMMEDIATE");
+      if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
+      if (rc == SQLITE_OK && version == 1) rc = Exec(db_, kUpgrade1Sql);
+      if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
+      if (rc != SQLITE_OK) {
+        const std::string why = sqlite3_errmsg(db_);
+        Exec(db_, "ROLLBACK");
+        if (!Damaged(rc)) {
+          openProblem_ = "The study history was not kept: " + path_ +
+                         " could not be brought up to date (" + why + "); it is left as it was.";
+          Close();
+          UpdateProblem();
+          return;
+        }
+      } else {
+        rc = UserVersion(db_, version, objects);
+      }
+    }
+    if (rc == SQLITE_OK && version != kSchemaVersion) {
+      openProblem_ = "The study history was not kept: " + path_ +
+                     (version > kSchemaVersion ? " is from a newer Myolex; it is left as it was."
+                      : version == 1 ? " is older; the next study run brings it up to date."
+                                     : " is not a Myolex study history; it is left as it was.");
+      Close();
+      UpdateProblem();
+      return;
+    }
+    if (rc == SQLITE_OK && !forReading) {
+      // Only a history of this version is changed, so only now does it take the log.
+      // Going over to the log takes the file to itself, and SQLite does not wait for that when
+      // another program is making the same new history: it is tried again for a while.
+      rc = Exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+      for (int i = 0; (rc & 0xff) == SQLITE_BUSY && i < kBusyMilliseconds / 10; ++i) {
+        sqlite3_sleep(10);
+        rc = Exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+      }
+    }
+    if (rc == SQLITE_OK && !forReading) {
+      rc = sqlite3_prepare_v2(db_,
+                              "INSERT INTO answers(bank, run, time, number, question, choice,"
+                              " right, seconds) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                              -1, &insert_, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+      // The bank's row, when it is known already (a new bank gets it with its first answer).
+      sqlite3_stmt* st = nullptr;
+      rc = sqlite3_prepare_v2(db_, "SELECT id FROM banks WHERE identity = ?1", -1, &st, nullptr);
+      if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, bankId_.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) bankRow_ = sqlite3_column_int64(st, 0);
+        rc = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+      }
+      sqlite3_finalize(st);
+    }
+    if (rc == SQLITE_OK) return;
+
+    const std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    Close();
+    if (!Damaged(rc) || forReading || attempt > 0) {
+      openProblem_ = "The study history was not kept: " + path_ + ": " + why + ".";
+      UpdateProblem();
+      return;
+    }
+    const std::string aside = MoveAside(path_);
+    if (aside.empty()) {
+      openProblem_ = "The study history was not kept: " + path_ +
+                     " is damaged and could not be moved aside; it is left as it was.";
+      UpdateProblem();
+      return;
+    }
+    openProblem_ = "The study history " + path_ + " was damaged: it was moved to " + aside +
+                   " and a new one was begun.";
+    UpdateProblem();
+    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+  }
+}
+
+void History::Record(const AnswerRecord& a) {
+  if (!db_ || !insert_) {
+    // Closed after it was found damaged: the answers of the rest of the run are counted lost.
+    // A history that never opened has said so already.
+    if (!lostReason_.empty()) {
+      ++lost_;
+      UpdateProblem();
+    }
+    return;
+  }
+  int rc = Exec(db_, "BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK && bankRow_ == 0) {
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db_, "INSERT INTO banks(identity) VALUES (?1) ON CONFLICT DO NOTHING",
+                            -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, bankId_.c_str(), -1, SQLITE_TRANSIENT);
+      rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+    }
+    sqlite3_finalize(st);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_prepare_v2(db_, "SELECT id FROM banks WHERE identity = ?1", -1, &st, nullptr);
+      if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, bankId_.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(st) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db_);
+        if (rc == SQLITE_OK) bankRow_ = sqlite3_column_int64(st, 0);
+      }
+      sqlite3_finalize(st);
+    }
+  }
+  std::int64_t run = run_;
+  if (rc == SQLITE_OK && run == 0) {
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db_, "INSERT INTO runs(bank, started) VALUES (?1, ?2)", -1, &st,
+                            nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_int64(st, 1, bankRow_);
+      sqlite3_bind_int64(st, 2, a.unixTime);
+      rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+    }
+    sqlite3_finalize(st);
+    if (rc == SQLITE_OK) run = sqlite3_last_insert_rowid(db_);
+  }
+  if (rc == SQLITE_OK) {
+    sqlite3_reset(insert_);
+    sqlite3_bind_int64(insert_, 1, bankRow_);
+    sqlite3_bind_int64(insert_, 2, run);
+    sqlite3_bind_int64(insert_, 3, a.unixTime);
+    sqlite3_bind_int(insert_, 4, a.number);
+    sqlite3_bind_text(insert_, 5, a.questionId.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(insert_, 6, a.choice);
+    sqlite3_bind_int(insert_, 7, a.right ? 1 : 0);
+    sqlite3_bind_double(insert_, 8, a.seconds);
+    rc = sqlite3_step(insert_) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+    sqlite3_reset(insert_);
+  }
+  if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
+  if (rc == SQLITE_OK) {
+    run_ = run;
+    return;
+  }
+  Fail("keeping an answer", rc);
+}
+
+void History::Fail(const std::string& doing, int code) {
+  const std::string why = sqlite3_errmsg(db_);
+  if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+  if (bankRow_ != 0 && run_ == 0) bankRow_ = 0;  // the bank's row may have been rolled back
+  ++lost_;
+  lostReason_ = doing + ": " + why;
+  if (Damaged(code)) {
+    // Found damaged while running: never written again; moved aside so that the next run
+    // begins a new history.
+    Close();
+    const std::string aside = MoveAside(path_);
+    lostReason_ = aside.empty() ? path_ + " is damaged; it is left as it was"
+                                : path_ + " is damaged; it was moved to " + aside;
+  }
+  UpdateProblem();
+}
+
+void History::UpdateProblem() {
+  problem_ = openProblem_;
+  if (lost_ > 0) {
+    if (!problem_.empty()) problem_ += " ";
+    problem_ += std::to_string(lost_) + (lost_ == 1 ? " answer was" : " answers were") +
+                " not kept in the study history";
+    problem_ += lostReason_.empty() ? "." : " (" + lostReason_ + ").";
+  }
+}
+
+std::vector<AnswerRecord> History::Answers() const {
+  std::vector<AnswerRecord> answers;
+  if (!db_) return answers;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_,
+                         "SELECT time, number, question, choice, right, seconds, run FROM answers"
+                         " WHERE bank = (SELECT id FROM banks WHERE identity = ?1) ORDER BY id",
+                         -1, &st, nullptr) != SQLITE_OK) {
+    return answers;
+  }
+  sqlite3_bind_text(st, 1, bankId_.c_str(), -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    AnswerRecord a;
+    a.unixTime = sqlite3_column_int64(st, 0);
+    a.number = sqlite3_column_int(st, 1);
+    const auto* id = sqlite3_column_text(st, 2);
+    a.questionId.assign(id ? reinterpret_cast<const char*>(id) : "");
+    a.choice = sqlite3_column_int(st, 3);
+    a.right = sqlite3_column_int(st, 4) != 0;
+    a.seconds = sqlite3_column_double(st, 5);
+    a.run = sqlite3_column_int64(st, 6);
+    answers.push_back(std::move(a));
+  }
+  sqlite3_finalize(st);
+  return answers;
+}
+
+}  // namespace myolex::study

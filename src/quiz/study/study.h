@@ -1,0 +1,153 @@
+// Study mode's lasting part: the history of judged answers, the identity of a bank and of each
+// of its questions, the Leitner schedule that orders a study draw, and the texts the student
+// reads in the shell (the summary after a run, "myolex --history" and its CSV).
+//
+// Nothing here draws on the screen and nothing here throws into the quiz: a history that cannot
+// be opened or written keeps one line for Problem() and the quiz goes on without it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace myolex::study {
+
+// One judged answer. run is filled by History::Answers() (which run of the program gave it);
+// Record ignores it, the history numbers its own run.
+struct AnswerRecord {
+  std::int64_t unixTime = 0;
+  int number = 0;          // the question's number (QNUM without "#")
+  std::string questionId;  // QuestionIdentity of the question as it was asked
+  int choice = 0;          // 1-5, the digit the student pressed, in the order shown
+  bool right = false;
+  double seconds = 0;  // from the question shown to the answer
+  std::int64_t run = 0;
+};
+
+// The question texts of a bank by number (UTF-8, as stored), for the summaries.
+using QuestionTexts = std::map<int, std::string>;
+
+// The history file: $XDG_STATE_HOME/myolex/history.db ($XDG_STATE_HOME only when absolute),
+// else $HOME/.local/state/myolex/history.db; "" when neither can be used.
+std::string DefaultHistoryPath(const std::string& xdgStateHome, const std::string& home);
+
+// The answers of one bank in the per-user history database (SQLite, WAL mode, versioned schema).
+// Opened once per run. Every judged answer is one short transaction of its own, so that a
+// crash loses at most the answer being judged and two programs of one user both write safely.
+// A damaged file is moved aside (history.db.damaged-YYYYMMDD-HHMMSS) and never written again;
+// a file that cannot be opened or written leaves the quiz going and says so in Problem().
+class History {
+ public:
+  // Opens (making the folder 0700 and the file 0600 as needed) the history at path, "" being
+  // DefaultHistoryPath of this process's environment. Never throws.
+  static History Open(const std::string& bankId, const std::string& path);
+  // Opens an existing history read-only, for "myolex --history": creates nothing, and a file
+  // that is not there reads as an empty history with no problem.
+  static History OpenForReading(const std::string& bankId, const std::string& path);
+
+  History(History&&) noexcept;
+  History& operator=(History&&) noexcept;
+  ~History();
+
+  // Commits one answer; a failure is remembered for Problem() and the quiz goes on.
+  void Record(const AnswerRecord& a);
+  // This bank's answers, oldest first (empty when the history could not be read).
+  std::vector<AnswerRecord> Answers() const;
+  // This run's number in the history (0 until its first answer is kept).
+  std::int64_t Run() const { return run_; }
+  const std::string& BankId() const { return bankId_; }
+  const std::string& Path() const { return path_; }
+  // "" or the one line to print when the program ends.
+  const std::string& Problem() const { return problem_; }
+
+ private:
+  History() = default;
+  void Close();
+  void OpenAt(bool forReading);
+  // Takes the failure of the last call on the database: remembers it and, for a damaged file,
+  // moves the file aside.
+  void Fail(const std::string& doing, int code);
+  void UpdateProblem();
+
+  std::string bankId_;
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+  std::int64_t bankRow_ = 0;
+  std::int64_t run_ = 0;
+  std::string openProblem_;  // why the history is not in use, or what happened at opening
+  int lost_ = 0;             // answers that could not be kept
+  std::string lostReason_;
+  std::string problem_;
+};
+
+// The identity of a bank: SHA-256 (64 lower-case hex digits) over its rows in number order,
+// each row's seven columns as stored with trailing blanks dropped, each column written as its
+// length in decimal, ":" and its bytes. The same questions rebuilt keep the identity.
+std::string BankIdentity(const std::vector<std::array<std::string, 7>>& rowsByNumber);
+// The identity of one question: the first 128 bits (32 hex digits) of the SHA-256 of its row,
+// written as above. A changed question gets a new one and starts afresh.
+std::string QuestionIdentity(const std::array<std::string, 7>& row);
+// SHA-256 of bytes, in lower-case hex.
+std::string Sha256Hex(const std::string& bytes);
+
+// The Leitner boxes of one bank's questions. Invariant: every box is 1-5.
+class Schedule {
+ public:
+  static constexpr int kBoxes = 5;
+  // Days after its last answer that a question of each box is due again.
+  static constexpr std::array<int, kBoxes> kDueDays = {0, 1, 3, 7, 15};
+
+  // answers: one bank's answers, oldest first; now: the time the order is for.
+  Schedule(const std::vector<AnswerRecord>& answers, std::int64_t now);
+  // 1-5: a right answer moves the question up a box (at most 5), a wrong one back to box 1;
+  // unseen questions are in box 1.
+  int Box(const std::string& questionId) const;
+  // Whether the question is due: unseen, or its box's days have passed since its last answer.
+  bool Due(const std::string& questionId) const;
+  // The numbers in the order of a study draw: first the questions missed last time they were
+  // asked (box 1), then the unseen and the due, longest unseen first, then the rest, soonest due
+  // first. Ties are broken by a shuffle from seed.
+  std::vector<int> Order(const std::vector<std::pair<int, std::string>>& numbersAndIds,
+                         std::uint64_t seed) const;
+
+ private:
+  struct State {
+    int box = 1;
+    std::int64_t last = 0;  // time of the last answer
+  };
+  static std::int64_t DueTime(const State& s);
+  std::map<std::string, State> states_;
+  std::int64_t now_;
+};
+
+// A test area by its range of question numbers (both ends included).
+struct StudyArea {
+  std::string name;
+  int low;
+  int high;
+};
+// The quiz's three areas.
+std::vector<StudyArea> QuizAreas();
+
+// The summary printed in the shell when a study run ends: this run's score per area, the five
+// questions missed most often over the whole history, and the last runs' scores as a bar chart.
+// thisRun: the answers judged in this run; history: the bank's answers (History::Answers(),
+// this run's among them or not: those of run thisRunId are left out in favour of thisRun).
+std::string SummaryText(const std::vector<AnswerRecord>& thisRun,
+                        const std::vector<AnswerRecord>& history, std::int64_t thisRunId,
+                        const QuestionTexts& questions);
+// "myolex --history": the whole record of the bank in the same form.
+std::string HistoryText(const std::vector<AnswerRecord>& history, const QuestionTexts& questions);
+// "myolex --history --csv": every answer, a header row then one row each, RFC 4180 (CRLF).
+std::string HistoryCsv(const std::vector<AnswerRecord>& history, const std::string& bankId,
+                       const QuestionTexts& questions);
+
+}  // namespace myolex::study

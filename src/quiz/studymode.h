@@ -1,0 +1,130 @@
+// The study mode of a run (--study): the answers kept in the history as they are judged, the
+// draw in the order the history's schedule gives, the answers shuffled for every showing, and
+// the length of a test.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "quiz/bank/store.h"
+#include "quiz/study/study.h"
+
+namespace myolex {
+
+// The order of the five answers in one showing. Invariant: stored_ is a permutation of 1..5;
+// stored_[k - 1] is the answer (its number in the bank, AN1-AN5) shown in place k.
+class AnswerOrder {
+ public:
+  // The bank's own order.
+  AnswerOrder() : stored_{1, 2, 3, 4, 5} {}
+  // The order that shows answer storedOfPlace[k - 1] in place k; the bank's own order when the
+  // five numbers are not a permutation of 1..5.
+  explicit AnswerOrder(const std::array<int, 5>& storedOfPlace);
+
+  // The answer shown in place (1-5), and the place an answer (1-5) is shown in; 0 for 0.
+  int StoredOf(int place) const { return place < 1 || place > 5 ? 0 : stored_[place - 1]; }
+  int PlaceOf(int stored) const;
+  const std::array<int, 5>& Stored() const { return stored_; }
+  bool operator==(const AnswerOrder&) const = default;
+
+ private:
+  std::array<int, 5> stored_;
+};
+
+// Draws answer orders: each of the 120 orders equally likely, the same sequence for a seed.
+class AnswerShuffle {
+ public:
+  explicit AnswerShuffle(std::uint64_t seed) : random_(seed) {}
+  AnswerOrder Next();
+
+ private:
+  std::mt19937_64 random_;
+};
+
+// What a study run is asked to do.
+struct StudySettings {
+  std::string historyPath;   // "" for the usual place under $XDG_STATE_HOME
+  int questionsPerTest = 0;  // a test ends after this many judged answers; 0: no limit
+  std::uint64_t seed = 0;    // the seed of the draw's ties and of the shuffle
+  // The time of day as Unix seconds (the schedule's "now" and each answer's time).
+  std::function<std::int64_t()> unixNow;
+};
+
+// The study mode of one run, over the history of the bank the quiz reads.
+// Invariants: next_ <= order_.size(); every number of order_ has an entry in ids_; answers_
+// holds the history read when the bank was read and every answer judged since.
+class StudySession {
+ public:
+  explicit StudySession(StudySettings settings);
+
+  // The bank was read (at start-up, or again after it changed): its questions' identities are
+  // taken and the history of that bank is opened.
+  void BankRead(std::vector<StoredRow> rows);
+  // A test of the question numbers low..high starts: its first round is drawn up.
+  void StartTest(int low, int high);
+  // The next number of the test to ask, each question of the area once in a round, in the
+  // schedule's order; when a round is used up, the next one is drawn up from the answers given
+  // since. None only when the area holds no question.
+  std::optional<int> NextNumber();
+  // True once the test has had as many judged answers as a test may have.
+  bool TestOver() const;
+  // The answers' order for the next showing.
+  AnswerOrder Shuffle() { return shuffle_.Next(); }
+  // An answer was judged: number the question's, choice the answer chosen (its number in the
+  // bank, 1-5), seconds from the showing. Kept in the history at once.
+  void Judged(int number, int choice, bool right, double seconds);
+
+  // This run's answers, oldest first.
+  const std::vector<study::AnswerRecord>& RunAnswers() const { return runAnswers_; }
+  // The text printed in the shell when the program has ended, and the one line of a problem
+  // with the history (empty when none).
+  std::string SummaryText() const;
+  std::string Problem() const;
+
+ private:
+  // Draws up the next round of the test's range.
+  void DrawUpRound();
+
+  StudySettings settings_;
+  AnswerShuffle shuffle_;
+  std::mt19937_64 ties_;
+  std::optional<study::History> history_;
+  std::vector<StoredRow> rows_;
+  std::map<int, std::string> ids_;  // question number -> the question's identity
+  std::vector<study::AnswerRecord> answers_;
+  std::vector<study::AnswerRecord> runAnswers_;
+  int low_ = 0;
+  int high_ = -1;
+  std::vector<int> order_;
+  std::size_t next_ = 0;
+  int judgedInTest_ = 0;
+};
+
+// The question number of a stored QNUM ("#12", trailing blanks allowed), or none.
+std::optional<int> QuestionNumberOf(const std::string& qnum);
+
+// The rows a quiz can draw (those whose QNUM is "#" and a number) in number order, the first
+// row of a number before later ones: what the bank's identity is taken over.
+std::vector<StoredRow> RowsByNumber(std::vector<StoredRow> rows);
+
+// The question texts of rows (as RowsByNumber gives them) by number, for the shell's texts.
+study::QuestionTexts QuestionTextsOf(const std::vector<StoredRow>& rowsByNumber);
+
+// The text of "myolex --history" for the bank at bankPath (CSV with csv), read from the
+// history at historyPath ("" for the usual place), which it never creates; problem is the one
+// line of a history that could not be read ("" when none). Throws StoreError when the bank fails.
+struct HistoryReportText {
+  std::string text;
+  std::string problem;
+};
+HistoryReportText HistoryReport(const std::string& bankPath, const std::string& historyPath,
+                                bool csv);
+
+}  // namespace myolex

@@ -1,0 +1,210 @@
+// The quiz in study mode on the headless device: the shuffle of the answers with the marked one
+// followed, the draw without repeats, the length of a test, the answers kept.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "quiz/studymode.h"
+#include "quiz_fixture.h"
+
+namespace myolex::testing {
+namespace {
+
+TEST(AnswerShuffle, ASeedGivesOneSequenceReachingEveryOrder) {
+  AnswerShuffle a(7), b(7), c(8);
+  std::map<std::array<int, 5>, int> seen;
+  bool differs = false;
+  for (int i = 0; i < 6000; ++i) {
+    const AnswerOrder order = a.Next();
+    EXPECT_EQ(order, b.Next()) << "draw " << i;
+    differs = differs || !(order == c.Next());
+    ++seen[order.Stored()];
+    for (int place = 1; place <= 5; ++place) {
+      EXPECT_EQ(order.PlaceOf(order.StoredOf(place)), place);
+    }
+  }
+  EXPECT_TRUE(differs) << "another seed, another sequence";
+  EXPECT_EQ(seen.size(), 120u) << "every order of five answers";
+  for (const auto& [order, count] : seen) {
+    EXPECT_GT(count, 15) << "about 50 of each in 6000 draws";
+  }
+  // Five numbers that are not an order of 1..5 give the bank's own order.
+  EXPECT_EQ(AnswerOrder({1, 1, 2, 3, 4}), AnswerOrder());
+  EXPECT_EQ(AnswerOrder().PlaceOf(0), 0);
+}
+
+// The headless device with a user who answers whatever the screen asks, as answer() says.
+class StudentBackend : public HeadlessBackend {
+ public:
+  std::string TakeKey() override {
+    std::string key = HeadlessBackend::TakeKey();
+    if (key.empty() && ScriptEmpty() && student) key = student();
+    return key;
+  }
+  std::function<std::string()> student;
+};
+
+std::string FreshHistoryPath() {
+  static std::atomic<int> serial{0};
+  return ::testing::TempDir() + "study_test_" + std::to_string(::getpid()) + "_" +
+         std::to_string(serial++) + ".db";
+}
+
+// What the student saw when asked for an answer, and what the quiz said after it.
+struct Showing {
+  int number = 0;
+  AnswerOrder order;
+  std::array<std::string, 5> places;  // the answer texts of rows 7, 10, 13, 16 and 19
+  int correctPlace = 0;
+  std::string notice;  // the repeat notice's second line before this answer, if one came
+  int pressed = 0;
+  std::string markedRow;  // after the answer: the row of the marked answer
+  std::string verdict;    // after the answer: the text in the verdict window
+};
+
+// The quiz in study mode over a bank of the given questions, with a student at the keyboard.
+struct StudyRig : WindowStack<StudentBackend> {
+  // choose(showing index, showing) gives the place to press; 0 presses S.
+  StudyRig(const std::vector<StoredRow>& rows, int questionsPerTest,
+           std::function<int(std::size_t, const Showing&)> choose)
+      : bank(rows),
+        historyPath(FreshHistoryPath()),
+        session(StudySettings{.historyPath = historyPath,
+                              .questionsPerTest = questionsPerTest,
+                              .seed = 99,
+                              .unixNow = [] { return std::int64_t{1'700'000'000}; }}) {
+    device.SetColour(false);
+    device.student = [this, choose] {
+      const auto text = [this](int row, int c1, int c2) {
+        return ScreenText(console.Cells(), row, c1, c2);
+      };
+      const std::string dialog = ScreenRows(console.Cells(), 9, 15);
+      if (dialog.find("This is a Repeat") != std::string::npos) {
+        const std::size_t at = dialog.find("Your earlier response");
+        notice = at == std::string::npos ? "?" : dialog.substr(at, dialog.find('\n', at) - at);
+        notice.erase(notice.find_last_not_of(" \u2551\u2502") + 1);
+        return std::string("\r");
+      }
+      if (text(3, 42, 48) == "SCORE: ") {
+        if (!showings.empty() && showings.back().verdict.empty()) {
+          Showing& s = showings.back();
+          s.markedRow = text(7 + 3 * (s.correctPlace - 1), 1, 16);
+          s.verdict = s.pressed == s.correctPlace ? text(7, 47, 68) : text(7, 42, 73);
+        }
+        return std::string(" ");
+      }
+      if (text(23, 25, 53) == "Which is the Correct Answer ?") {
+        Showing s;
+        s.number = *QuestionNumberOf(quiz.Turn().record.number);
+        s.order = quiz.ShownOrder();
+        for (int k = 0; k < 5; ++k) s.places[k] = text(7 + 3 * k, 1, 13);
+        s.correctPlace = quiz.Turn().correctChoice;
+        s.notice = std::move(notice);
+        notice.clear();
+        s.pressed = choose(showings.size(), s);
+        showings.push_back(s);
+        return s.pressed == 0 ? std::string("S") : std::string(1, char('0' + s.pressed));
+      }
+      return std::string();
+    };
+  }
+  ~StudyRig() {
+    for (const char* end : {"", "-wal", "-shm", "-journal"}) {
+      std::filesystem::remove(historyPath + end);
+    }
+  }
+
+  // Start-up, the main menu entry and a test of low..high, then its quiz loop until it ends.
+  LoopExit RunTest(int low, int high) {
+    quiz.StartUp();
+    quiz.MainMenuEntry();
+    quiz.Preset(TestRange(low, high));
+    quiz.TestStart();
+    return quiz.QuestionLoop();
+  }
+
+  TempBank bank;
+  std::string historyPath;
+  StudySession session;
+  QuestionStore store;
+  Quiz quiz{console, mouse, windows, store, bank.path(), &session};
+  std::vector<Showing> showings;
+  std::string notice;
+};
+
+TEST(StudyMode, TheMarkedAnswerAndTheEarlierChoiceFollowTheShuffle) {
+  // One question: every showing after a wrong answer brings the repeat notice.
+  StudyRig rig({QuestionRow(1, 3)}, 8, [](std::size_t i, const Showing& s) {
+    // Wrong answers in several places, then right ones.
+    if (i >= 5) return s.correctPlace;
+    const int place = static_cast<int>(i % 5) + 1;
+    return place == s.correctPlace ? place % 5 + 1 : place;
+  });
+  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  ASSERT_EQ(rig.showings.size(), 8u);
+  std::set<std::array<int, 5>> orders;
+  for (std::size_t i = 0; i < rig.showings.size(); ++i) {
+    SCOPED_TRACE("showing " + std::to_string(i));
+    const Showing& s = rig.showings[i];
+    orders.insert(s.order.Stored());
+    for (int k = 1; k <= 5; ++k) {
+      EXPECT_EQ(s.places[k - 1], "Answer " + std::to_string(s.order.StoredOf(k)) + " of 1");
+    }
+    EXPECT_EQ(s.correctPlace, s.order.PlaceOf(3));
+    EXPECT_EQ(s.markedRow, "*  Answer 3 of 1");
+    const bool right = s.pressed == s.correctPlace;
+    EXPECT_EQ(rig.session.RunAnswers()[i].right, right);
+    EXPECT_EQ(rig.session.RunAnswers()[i].choice, s.order.StoredOf(s.pressed))
+        << "the answer kept by its number in the bank";
+    const auto& texts = right ? PraiseTexts : ConsolationTexts;
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](std::string_view t) {
+      return s.verdict.starts_with(t);
+    })) << s.verdict;
+    if (i > 0 && i <= 5) {
+      // After a wrong answer: the notice names the place the answer chosen then has now.
+      const Showing& before = rig.showings[i - 1];
+      const int place = s.order.PlaceOf(before.order.StoredOf(before.pressed));
+      EXPECT_EQ(s.notice, "Your earlier response to this question was: " + std::to_string(place));
+    } else {
+      EXPECT_EQ(s.notice, "");
+    }
+  }
+  EXPECT_GT(orders.size(), 3u) << "a new order for each showing";
+}
+
+TEST(StudyMode, EveryQuestionOfTheAreaOnceARoundAndATestOfNAnswers) {
+  std::vector<StoredRow> rows;
+  for (int n : {3, 5, 8, 13, 21, 80}) rows.push_back(QuestionRow(n, 1));
+  // The first question is skipped: it counts as drawn, not as answered.
+  StudyRig rig(rows, 12,
+               [](std::size_t i, const Showing& s) { return i == 0 ? 0 : s.correctPlace; });
+  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  ASSERT_EQ(rig.showings.size(), 13u);
+  for (std::size_t round = 0; round < 2; ++round) {
+    std::multiset<int> drawn;
+    for (std::size_t k = 0; k < 5; ++k) drawn.insert(rig.showings[5 * round + k].number);
+    EXPECT_EQ(drawn, (std::multiset<int>{3, 5, 8, 13, 21})) << "round " << round;
+  }
+  EXPECT_EQ(rig.session.RunAnswers().size(), 12u);
+  EXPECT_EQ(rig.quiz.Score().Asked(), 12);
+  EXPECT_EQ(rig.quiz.Score().Correct(), 12);
+  EXPECT_EQ(ScreenRows(rig.console.Cells(), 1, 25), std::string(25, '\n'))
+      << "the test ends on a clear screen";
+}
+
+TEST(StudyMode, AnAreaWithNoQuestionIsToldAsWithoutStudy) {
+  StudyRig rig({QuestionRow(80, 1)}, 0, [](std::size_t, const Showing&) { return 1; });
+  rig.device.PushKey("\r");  // the notice that the area is empty
+  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::AreaEmpty);
+  EXPECT_TRUE(rig.showings.empty());
+}
+
+}  // namespace
+}  // namespace myolex::testing

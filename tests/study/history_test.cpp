@@ -1,0 +1,240 @@
+// The history database: opening, keeping and reading answers, upgrades, damaged and unusable
+// files, and two programs writing at once.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "helpers.h"
+#include "quiz/study/study.h"
+
+namespace myolex::study {
+namespace {
+
+using testing::ExecAt;
+using testing::QueryAt;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+AnswerRecord Answer(std::int64_t time, int number, bool right) {
+  return {.unixTime = time,
+          .number = number,
+          .questionId = "id" + std::to_string(number),
+          .choice = right ? 1 : 3,
+          .right = right,
+          .seconds = 2.5};
+}
+
+int Mode(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mode & 0777;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(StudyHistory, DefaultPlace) {
+  EXPECT_EQ(DefaultHistoryPath("/x/state", "/home/u"), "/x/state/myolex/history.db");
+  EXPECT_EQ(DefaultHistoryPath("", "/home/u"), "/home/u/.local/state/myolex/history.db");
+  EXPECT_EQ(DefaultHistoryPath("relative", "/home/u"), "/home/u/.local/state/myolex/history.db");
+  EXPECT_EQ(DefaultHistoryPath("", ""), "");
+}
+
+TEST(StudyHistory, KeepsAnswersPerBankAndRun) {
+  TempDir dir;
+  const std::string path = dir / "state/myolex/history.db";
+  {
+    History h = History::Open("bank-a", path);
+    EXPECT_EQ(h.Problem(), "");
+    EXPECT_EQ(h.Run(), 0);
+    h.Record(Answer(100, 7, false));
+    h.Record(Answer(101, 8, true));
+    EXPECT_NE(h.Run(), 0);
+    const auto answers = h.Answers();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].unixTime, 100);
+    EXPECT_EQ(answers[0].number, 7);
+    EXPECT_EQ(answers[0].questionId, "id7");
+    EXPECT_EQ(answers[0].choice, 3);
+    EXPECT_FALSE(answers[0].right);
+    EXPECT_DOUBLE_EQ(answers[0].seconds, 2.5);
+    EXPECT_EQ(answers[1].run, h.Run());
+    EXPECT_TRUE(answers[1].right);
+    History other = History::Open("bank-b", path);
+    EXPECT_TRUE(other.Answers().empty());
+  }
+  EXPECT_EQ(Mode(dir / "state"), 0700);
+  EXPECT_EQ(Mode(dir / "state/myolex"), 0700);
+  EXPECT_EQ(Mode(path), 0600);
+  EXPECT_EQ(QueryAt(path, "PRAGMA journal_mode"), "wal");
+
+  History again = History::Open("bank-a", path);
+  again.Record(Answer(200, 7, true));
+  const auto answers = again.Answers();
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_NE(answers[2].run, answers[0].run);  // another run of the program
+  // Read back without writing: the same answers.
+  EXPECT_EQ(History::OpenForReading("bank-a", path).Answers().size(), 3u);
+}
+
+TEST(StudyHistory, ReadingCreatesNothing) {
+  TempDir dir;
+  History h = History::OpenForReading("bank", dir / "myolex/history.db");
+  EXPECT_TRUE(h.Answers().empty());
+  EXPECT_EQ(h.Problem(), "");
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+// The schema of version 1, before runs were kept.
+const char* const kVersion1 =
+    "CREATE TABLE banks(id INTEGER PRIMARY KEY, identity TEXT NOT NULL UNIQUE);"
+    "CREATE TABLE answers(id INTEGER PRIMARY KEY, bank INTEGER NOT NULL REFERENCES banks(id),"
+    " time INTEGER NOT NULL, number INTEGER NOT NULL, question TEXT NOT NULL,"
+    " choice INTEGER NOT NULL, right INTEGER NOT NULL, seconds REAL NOT NULL);"
+    "CREATE INDEX answers_by_bank ON answers(bank, id);"
+    "INSERT INTO banks VALUES (1, 'bank');"
+    // Two answers on one day, one on the next (1 800 000 000 is 2027-01-15 08:00 UTC).
+    "INSERT INTO answers VALUES (1, 1, 1800000000, 5, 'q5', 2, 0, 3.0),"
+    " (2, 1, 1800000100, 6, 'q6', 1, 1, 4.0), (3, 1, 1800090000, 5, 'q5', 1, 1, 1.0);"
+    "PRAGMA user_version = 1;";
+
+TEST(StudyHistory, UpgradesAnOlderHistoryInPlace) {
+  TempDir dir;
+  const std::string path = dir / "history.db";
+  ExecAt(path, kVersion1);
+  History h = History::Open("bank", path);
+  EXPECT_EQ(h.Problem(), "");
+  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), "2");
+  auto answers = h.Answers();
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[0].run, answers[1].run);  // one run per day
+  EXPECT_NE(answers[1].run, answers[2].run);
+  EXPECT_NE(answers[0].run, 0);
+  h.Record(Answer(1800100000, 6, true));
+  answers = h.Answers();
+  ASSERT_EQ(answers.size(), 4u);
+  EXPECT_NE(answers[3].run, answers[2].run);
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"history.db", "history.db-shm", "history.db-wal"}));
+}
+
+TEST(StudyHistory, AFailedUpgradeLeavesTheFileAsItWas) {
+  TempDir dir;
+  const std::string path = dir / "history.db";
+  // Something already named like the new table: the upgrade fails half-way and is rolled back.
+  ExecAt(path, std::string(kVersion1) + "CREATE TABLE runs(x);");
+  History h = History::Open("bank", path);
+  EXPECT_NE(h.Problem().find("could not be brought up to date"), std::string::npos) << h.Problem();
+  h.Record(Answer(1800100000, 6, true));
+  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), "1");
+  EXPECT_EQ(QueryAt(path, "SELECT count(*) FROM pragma_table_info('answers') WHERE name = 'run'"),
+            "0");
+  EXPECT_EQ(QueryAt(path, "SELECT count(*) FROM answers"), "3");
+}
+
+TEST(StudyHistory, NewerOrForeignFilesAreLeftAlone) {
+  for (const char* sql : {"CREATE TABLE answers(x); PRAGMA user_version = 3;",
+                          "CREATE TABLE mine(x); INSERT INTO mine VALUES (1);"}) {
+    TempDir dir;
+    const std::string path = dir / "history.db";
+    ExecAt(path, sql);
+    const std::string before = ReadAll(path);
+    History h = History::Open("bank", path);
+    h.Record(Answer(1, 1, true));
+    EXPECT_NE(h.Problem().find("left as it was"), std::string::npos) << h.Problem();
+    EXPECT_TRUE(ReadAll(path) == before) << sql;
+  }
+}
+
+// The damaged files beside path's history, by name.
+std::set<std::string> Aside(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const std::string& name : dir.Names()) {
+    if (name.rfind("history.db.damaged-", 0) == 0) names.insert(name);
+  }
+  return names;
+}
+
+TEST(StudyHistory, ADamagedFileIsMovedAsideNeverOverwritten) {
+  TempDir dir;
+  const std::string path = dir / "history.db";
+  const std::string damaged = "SQLite format 3" + std::string(200, '\x7f');
+  std::ofstream(path, std::ios::binary) << damaged;
+  std::ofstream(path + "-wal", std::ios::binary) << "old log";
+  {
+    History h = History::Open("bank", path);
+    EXPECT_NE(h.Problem().find("was damaged: it was moved to " + path + ".damaged-"),
+              std::string::npos)
+        << h.Problem();
+    h.Record(Answer(1, 1, true));
+    EXPECT_EQ(h.Answers().size(), 1u);  // a new history was begun
+  }
+  const std::set<std::string> aside = Aside(dir);
+  ASSERT_EQ(aside.size(), 2u);
+  const std::string name = *aside.begin();
+  EXPECT_EQ(name.size(), std::string("history.db.damaged-YYYYMMDD-HHMMSS").size());
+  EXPECT_TRUE(ReadAll(dir / name) == damaged);
+  EXPECT_EQ(ReadAll(dir / (name + "-wal")), "old log");  // never played into the new one
+
+  // Damaged again (within the same second, likely): another name, the first one kept.
+  std::ofstream(path, std::ios::binary) << "not a database at all, and longer than a header";
+  History::Open("bank", path);
+  EXPECT_TRUE(ReadAll(dir / name) == damaged);
+  EXPECT_EQ(Aside(dir).size(), 3u);
+}
+
+TEST(StudyHistory, AnUnusablePlaceLetsTheQuizGoOnAndSaysSoOnce) {
+  TempDir dir;
+  std::ofstream(dir / "file") << "x";
+  fs::create_directory(dir / "folder");
+  for (const std::string& path : {dir / "file/myolex/history.db", dir / "folder"}) {
+    History h = History::Open("bank", path);
+    const std::string problem = h.Problem();
+    EXPECT_NE(problem.find("The study history was not kept: "), std::string::npos) << problem;
+    EXPECT_EQ(problem.find('\n'), std::string::npos);
+    h.Record(Answer(1, 1, true));
+    h.Record(Answer(2, 2, false));
+    EXPECT_TRUE(h.Answers().empty());
+    EXPECT_EQ(h.Problem(), problem);  // one line, however many answers went by
+  }
+  EXPECT_EQ(ReadAll(dir / "file"), "x");
+}
+
+TEST(StudyHistory, TwoProgramsWriteAtOnce) {
+  TempDir dir;
+  const std::string path = dir / "myolex/history.db";
+  constexpr int kEach = 150;
+  auto writer = [&](int first, std::int64_t& run, std::string& problem) {
+    History h = History::Open("bank", path);
+    for (int i = 0; i < kEach; ++i) h.Record(Answer(first + i, first + i, i % 2 == 0));
+    run = h.Run();
+    problem = h.Problem();
+  };
+  std::int64_t run1 = 0, run2 = 0;
+  std::string problem1, problem2;
+  std::thread a(writer, 1000, std::ref(run1), std::ref(problem1));
+  std::thread b(writer, 5000, std::ref(run2), std::ref(problem2));
+  a.join();
+  b.join();
+  EXPECT_EQ(problem1, "");
+  EXPECT_EQ(problem2, "");
+  EXPECT_NE(run1, run2);
+  const auto answers = History::OpenForReading("bank", path).Answers();
+  ASSERT_EQ(answers.size(), 2u * kEach);
+  std::set<int> numbers;
+  for (const AnswerRecord& x : answers) {
+    numbers.insert(x.number);
+    EXPECT_EQ(x.run, x.number < 5000 ? run1 : run2);
+  }
+  EXPECT_EQ(numbers.size(), 2u * kEach);
+  EXPECT_EQ(QueryAt(path, "SELECT count(*) FROM banks"), "1");
+}
+
+}  // namespace
+}  // namespace myolex::study

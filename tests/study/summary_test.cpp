@@ -1,0 +1,140 @@
+// The texts printed in the shell: the summary after a study run, "--history" and "--history --csv".
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include "quiz/study/study.h"
+
+namespace myolex::study {
+namespace {
+
+// Times are shown in local time: the tests run in UTC.
+class StudyTexts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+};
+
+constexpr std::int64_t kDay = 24 * 60 * 60;
+constexpr std::int64_t kStart = 1'800'000'000;  // 2027-01-15 08:00 UTC
+
+AnswerRecord At(std::int64_t time, std::int64_t run, int number, bool right) {
+  return {.unixTime = time,
+          .number = number,
+          .questionId = "q" + std::to_string(number),
+          .choice = right ? 2 : 4,
+          .right = right,
+          .seconds = 3.25,
+          .run = run};
+}
+
+const QuestionTexts kQuestions = {
+    {3, "What is the origin of the sartorius muscle?"},
+    {12, "Insertion of   the\ngracilis"},
+    {90, "Which \"nerve\", if any, supplies deltoid?"},
+    {160, "Kurzer Text mit \xc3\xa4 und einem sehr langen Ende, das abgeschnitten wird"},
+    {161, "Evil \x1b[2J text"}};
+
+// Two earlier runs and this one.
+std::vector<AnswerRecord> History() {
+  return {At(kStart, 1, 3, false),
+          At(kStart + 10, 1, 12, true),
+          At(kStart + 20, 1, 3, false),
+          At(kStart + kDay, 2, 3, true),
+          At(kStart + kDay + 5, 2, 90, false),
+          At(kStart + kDay + 9, 2, 161, false),
+          At(kStart + kDay + 9, 2, 160, true)};
+}
+
+TEST_F(StudyTexts, SummaryAfterARun) {
+  const std::vector<AnswerRecord> thisRun = {
+      At(kStart + 2 * kDay, 3, 3, false), At(kStart + 2 * kDay + 4, 3, 12, true),
+      At(kStart + 2 * kDay + 8, 3, 90, true), At(kStart + 2 * kDay + 9, 3, 160, false)};
+  std::vector<AnswerRecord> history = History();
+  history.insert(history.end(), thisRun.begin(), thisRun.end());  // kept as they were judged
+  EXPECT_EQ(SummaryText(thisRun, history, 3, kQuestions),
+            "Myolex study summary\n"
+            "This run: 2 of 4 right (50%)\n"
+            "  Lower Extremity O&I    1 of 2 right (50%)\n"
+            "  Upper Extremity O&I    1 of 1 right (100%)\n"
+            "  Random Questions       0 of 1 right (0%)\n"
+            "Missed most often:\n"
+            "  #3    3 times   What is the origin of the sartorius muscle?\n"
+            "  #90   1 time    Which \"nerve\", if any, supplies deltoid?\n"
+            "  #160  1 time    Kurzer Text mit ä und einem sehr langen Ende, das…\n"
+            "  #161  1 time    Evil <U+001B>[2J text\n"
+            "Last runs:\n"
+            "  2027-01-15 08:00  ██████▋               33% of 3\n"
+            "  2027-01-16 08:00  ██████████            50% of 4\n"
+            "  2027-01-17 08:00  ██████████            50% of 4\n");
+}
+
+TEST_F(StudyTexts, SummaryWithoutAHistory) {
+  // The history could not be read: this run alone, its answers not yet in any run.
+  const std::vector<AnswerRecord> thisRun = {At(kStart, 0, 12, true), At(kStart + 1, 0, 12, true),
+                                             At(kStart + 2, 0, 3, true)};
+  EXPECT_EQ(SummaryText(thisRun, {}, 0, kQuestions),
+            "Myolex study summary\n"
+            "This run: 3 of 3 right (100%)\n"
+            "  Lower Extremity O&I    3 of 3 right (100%)\n"
+            "Missed most often: none\n"
+            "Last runs:\n"
+            "  2027-01-15 08:00  ████████████████████ 100% of 3\n");
+  EXPECT_EQ(SummaryText({}, {}, 0, kQuestions),
+            "Myolex study summary\n"
+            "This run: no questions answered\n"
+            "Missed most often: none\n");
+}
+
+TEST_F(StudyTexts, BarsInEighths) {
+  struct Case {
+    int right, asked;
+    const char* bar;
+  };
+  const Case cases[] = {{0, 5, "                    "},
+                        {1, 160, "▏                   "},
+                        {1, 3, "██████▋             "},
+                        {1, 8, "██▌                 "},
+                        {5, 5, "████████████████████"}};
+  for (const Case& c : cases) {
+    std::vector<AnswerRecord> run;
+    for (int i = 0; i < c.asked; ++i) run.push_back(At(kStart, 0, 1, i < c.right));
+    const std::string text = SummaryText(run, {}, 0, {});
+    const std::string line = text.substr(text.rfind("08:00  ") + 7);
+    EXPECT_EQ(line.substr(0, std::string(c.bar).size()), c.bar) << c.right << "/" << c.asked;
+  }
+}
+
+TEST_F(StudyTexts, HistoryText) {
+  EXPECT_EQ(HistoryText(History(), kQuestions),
+            "Myolex study history: 7 answers in 2 runs, 2027-01-15 to 2027-01-16\n"
+            "All runs: 3 of 7 right (43%)\n"
+            "  Lower Extremity O&I    2 of 4 right (50%)\n"
+            "  Upper Extremity O&I    0 of 1 right (0%)\n"
+            "  Random Questions       1 of 2 right (50%)\n"
+            "Missed most often:\n"
+            "  #3    2 times   What is the origin of the sartorius muscle?\n"
+            "  #90   1 time    Which \"nerve\", if any, supplies deltoid?\n"
+            "  #161  1 time    Evil <U+001B>[2J text\n"
+            "Last runs:\n"
+            "  2027-01-15 08:00  ██████▋               33% of 3\n"
+            "  2027-01-16 08:00  ██████████            50% of 4\n");
+  EXPECT_EQ(HistoryText({}, kQuestions),
+            "Myolex study history: no answers kept yet for this question bank\n");
+}
+
+TEST_F(StudyTexts, HistoryCsv) {
+  const std::vector<AnswerRecord> history = {At(kStart, 1, 90, false), At(kStart + 61, 1, 12, true),
+                                             At(kStart + 62, 1, 400, true)};
+  EXPECT_EQ(HistoryCsv(history, "abc123", kQuestions),
+            "time,bank,run,number,question_id,choice,result,seconds,question\r\n"
+            "2027-01-15T08:00:00Z,abc123,1,90,q90,4,wrong,3.2,"
+            "\"Which \"\"nerve\"\", if any, supplies deltoid?\"\r\n"
+            "2027-01-15T08:01:01Z,abc123,1,12,q12,2,right,3.2,\"Insertion of   the\ngracilis\"\r\n"
+            "2027-01-15T08:01:02Z,abc123,1,400,q400,2,right,3.2,\r\n");
+}
+
+}  // namespace
+}  // namespace myolex::study
