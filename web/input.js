@@ -26,6 +26,10 @@ class Input {
     this.onKey = null;  // called with the event time of each key the program took (figures)
 
     screen.addEventListener('keydown', (e) => this.keydown(e));
+    // With nothing in focus (after a click beside the screen) the keys are the screen's too.
+    document.addEventListener('keydown', (e) => {
+      if (e.target === document.body) this.keydown(e);
+    });
     screen.addEventListener('pointerdown', (e) => this.pointer(e, true));
     screen.addEventListener('pointermove', (e) => this.pointer(e, false));
     screen.addEventListener('pointerup', (e) => this.pointer(e, false));

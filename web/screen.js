@@ -202,6 +202,11 @@ class Screen {
     this.frame = 0;
     const ctx = this.ctx;
     const {cellW: w, cellH: h} = this;
+    // The glyphs this frame needs go into the sheet first: a sheet changed between two copies
+    // from it would be copied whole by the browser each time.
+    for (let i = 0; i < COLS * ROWS; ++i) {
+      if (this.dirty[i]) this.glyph(this.cells[i * 2], this.cells[i * 2 + 1] & 15);
+    }
     for (let i = 0; i < COLS * ROWS; ++i) {
       if (!this.dirty[i]) continue;
       this.dirty[i] = 0;

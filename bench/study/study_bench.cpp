@@ -1,7 +1,6 @@
 // The study history's figures: the time a judged answer's commit adds, start-up with a history
 // of 100,000 answers, and the size on disk per 10,000 answers.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -41,7 +40,8 @@ class Folder {
 AnswerRecord Answer(int i) {
   return {.unixTime = 1'800'000'000 + i * 7,
           .number = 1 + i % kQuestions,
-          .questionId = myolex::study::Sha256Hex(std::to_string(1 + i % kQuestions)).substr(0, 32),
+          .questionId = myolex::study::Sha256Hex(std::to_string(1 + i % kQuestions))
+                            .substr(0, myolex::study::kQuestionIdentityDigits),
           .choice = 1 + i % 5,
           .right = i % 3 != 0,
           .seconds = 4.5};
@@ -73,75 +73,56 @@ void BM_RecordAnswer(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordAnswer)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
-// Fills a history with n answers of one bank in runs of 25, as many study runs would.
+// Fills a history with n answers of one bank in runs of 25, kept one by one as study runs
+// keep them.
 void Fill(const std::string& path, int n) {
-  {
+  for (int i = 0; i < n;) {
     History history = History::Open(kBank, path);
-    history.Record(Answer(0));
+    for (int end = std::min(n, i + 25); i < end; ++i) history.Record(Answer(i));
   }
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* run = nullptr;
-  sqlite3_stmt* answer = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO runs(bank, started) VALUES (1, ?1)", -1, &run, nullptr);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO answers(bank, run, time, number, question, choice, right,"
-                     " seconds) VALUES (1, ?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                     -1, &answer, nullptr);
-  sqlite3_int64 runId = 0;
-  for (int i = 1; i < n; ++i) {
-    const AnswerRecord a = Answer(i);
-    if (i % 25 == 1) {
-      sqlite3_bind_int64(run, 1, a.unixTime);
-      sqlite3_step(run);
-      sqlite3_reset(run);
-      runId = sqlite3_last_insert_rowid(db);
-    }
-    sqlite3_bind_int64(answer, 1, runId);
-    sqlite3_bind_int64(answer, 2, a.unixTime);
-    sqlite3_bind_int(answer, 3, a.number);
-    sqlite3_bind_text(answer, 4, a.questionId.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(answer, 5, a.choice);
-    sqlite3_bind_int(answer, 6, a.right);
-    sqlite3_bind_double(answer, 7, a.seconds);
-    sqlite3_step(answer);
-    sqlite3_reset(answer);
-  }
-  sqlite3_finalize(run);
-  sqlite3_finalize(answer);
-  sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
 }
 
-// What a study run adds at start-up: open the history, read the bank's answers, build the
+// The questions of the bank, with their identities.
+std::vector<std::pair<int, std::string>> Questions() {
+  std::vector<std::pair<int, std::string>> questions;
+  for (int n = 1; n <= kQuestions; ++n) questions.emplace_back(n, Answer(n - 1).questionId);
+  return questions;
+}
+
+// What a study run adds at start-up: open the history, read the bank's boxes, build the
 // schedule and order the questions.
 void BM_StartWithHistory(benchmark::State& state) {
   Folder folder;
   Fill(folder.History(), static_cast<int>(state.range(0)));
-  std::vector<std::pair<int, std::string>> questions;
-  for (int n = 1; n <= kQuestions; ++n) questions.emplace_back(n, Answer(n - 1).questionId);
+  const auto questions = Questions();
   for (auto _ : state) {
     History history = History::Open(kBank, folder.History());
-    const std::vector<AnswerRecord> answers = history.Answers();
-    const Schedule schedule(answers, 1'900'000'000);
+    const Schedule schedule = Schedule::FromBoxes(history.Boxes(), 1'900'000'000);
     benchmark::DoNotOptimize(schedule.Order(questions, 1));
-    if (answers.size() != static_cast<std::size_t>(state.range(0))) {
-      state.SkipWithError("the history was not read whole");
-    }
+    if (!history.Problem().empty()) state.SkipWithError(history.Problem().c_str());
   }
 }
-BENCHMARK(BM_StartWithHistory)->Arg(1)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartWithHistory)->Arg(0)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-// The size on disk of a history of 10,000 answers kept one by one (file and log, after the
-// log has been written back).
+// The same from every answer (History::Answers(), as the summary at the end reads them).
+void BM_StartFromAnswers(benchmark::State& state) {
+  Folder folder;
+  Fill(folder.History(), 100'000);
+  const auto questions = Questions();
+  for (auto _ : state) {
+    History history = History::Open(kBank, folder.History());
+    const Schedule schedule(history.Answers(), 1'900'000'000);
+    benchmark::DoNotOptimize(schedule.Order(questions, 1));
+  }
+}
+BENCHMARK(BM_StartFromAnswers)->Unit(benchmark::kMillisecond);
+
+// The size on disk of a history of 10,000 answers in 400 runs (file and log, after the last
+// program has closed it, which writes the log back).
 void BM_SizePer10000(benchmark::State& state) {
   for (auto _ : state) {
     Folder folder;
-    {
-      History history = History::Open(kBank, folder.History());
-      for (int i = 0; i < 10'000; ++i) history.Record(Answer(i));
-    }
+    Fill(folder.History(), 10'000);
     state.counters["file_KiB"] = FileSize(folder.History()) / 1024.0;
     state.counters["wal_KiB"] = FileSize(folder.History() + "-wal") / 1024.0;
   }

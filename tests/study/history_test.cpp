@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -84,6 +85,27 @@ TEST(StudyHistory, KeepsAnswersPerBankAndRun) {
   EXPECT_EQ(History::OpenForReading("bank-a", path).Answers().size(), 3u);
 }
 
+TEST(StudyHistory, TheBoxesKeptAgreeWithTheAnswers) {
+  TempDir dir;
+  History h = History::Open("bank", dir / "history.db");
+  std::mt19937 random(3);
+  for (int i = 0; i < 400; ++i) {
+    h.Record(Answer(1'800'000'000 + i * 3600, 1 + random() % 12, random() % 3 != 0));
+  }
+  const std::vector<AnswerRecord> answers = h.Answers();
+  const Schedule fromAnswers(answers, 1'800'000'000 + 400 * 3600);
+  const Schedule fromBoxes = Schedule::FromBoxes(h.Boxes(), 1'800'000'000 + 400 * 3600);
+  std::vector<std::pair<int, std::string>> questions;
+  for (int n = 1; n <= 13; ++n) questions.emplace_back(n, "id" + std::to_string(n));
+  for (const auto& [n, id] : questions) {
+    EXPECT_EQ(fromBoxes.Box(id), fromAnswers.Box(id)) << id;
+    EXPECT_EQ(fromBoxes.Due(id), fromAnswers.Due(id)) << id;
+  }
+  EXPECT_EQ(fromBoxes.Order(questions, 5), fromAnswers.Order(questions, 5));
+  EXPECT_EQ(h.Boxes().size(), 12u);
+  EXPECT_TRUE(History::Open("other bank", dir / "history.db").Boxes().empty());
+}
+
 TEST(StudyHistory, ReadingCreatesNothing) {
   TempDir dir;
   History h = History::OpenForReading("bank", dir / "myolex/history.db");
@@ -111,7 +133,12 @@ TEST(StudyHistory, UpgradesAnOlderHistoryInPlace) {
   ExecAt(path, kVersion1);
   History h = History::Open("bank", path);
   EXPECT_EQ(h.Problem(), "");
-  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), "2");
+  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), "3");
+  // The boxes worked out from the answers kept: q5 missed, then right; q6 right.
+  EXPECT_EQ(QueryAt(path,
+                    "SELECT group_concat(question || ':' || box || ':' || last, ' ')"
+                    " FROM boxes"),
+            "q5:2:1800090000 q6:2:1800000100");
   auto answers = h.Answers();
   ASSERT_EQ(answers.size(), 3u);
   EXPECT_EQ(answers[0].run, answers[1].run);  // one run per day
@@ -139,7 +166,7 @@ TEST(StudyHistory, AFailedUpgradeLeavesTheFileAsItWas) {
 }
 
 TEST(StudyHistory, NewerOrForeignFilesAreLeftAlone) {
-  for (const char* sql : {"CREATE TABLE answers(x); PRAGMA user_version = 3;",
+  for (const char* sql : {"CREATE TABLE answers(x); PRAGMA user_version = 4;",
                           "CREATE TABLE mine(x); INSERT INTO mine VALUES (1);"}) {
     TempDir dir;
     const std::string path = dir / "history.db";

@@ -57,6 +57,21 @@ test('the grid is painted and its rows are the page\'s text', async () => {
     };
     return {join: column(10, 4), back: at(50 * w, 15 * h), block: at(15 * w + 2, 5.5 * h)};
   });
+  // The blinking word is shown and hidden in turn.
+  const yellow = await page.evaluate(async () => {
+    const c = document.getElementById('grid');
+    const w = c.width / 80, h = c.height / 25;
+    const seen = [];
+    for (let i = 0; i < 8; ++i) {
+      const data = c.getContext('2d').getImageData(11 * w, 3 * h, w, h).data;
+      let n = 0;
+      for (let p = 0; p < data.length; p += 4) if (data[p] === 255 && data[p + 1] === 255 && data[p + 2] === 85) ++n;
+      seen.push(n);
+      await new Promise((r) => setTimeout(r, 150));
+    }
+    return seen;
+  });
+  assert.ok(yellow.some((n) => n > 0) && yellow.some((n) => n === 0), String(yellow));
   assert.deepEqual(px.join[0], px.join[1]);
   assert.ok(px.join[0].includes('255,255,255'), px.join[0].join(' '));
   assert.equal(px.back, '0,0,170');
@@ -100,6 +115,10 @@ test('keys reach the program, and the browser does not act on the ones it takes'
   assert.deepEqual(prevented.slice(-2), [false, false]);
   // The focus stayed on the screen through Tab and Shift+Tab.
   assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  // With nothing in focus, keys still reach the program.
+  await page.evaluate(() => document.activeElement.blur());
+  await page.keyboard.press('KeyR');
+  await waitForText(page, 'key r 000', {at: [10, 1]});
   await page.close();
 });
 

@@ -1,10 +1,15 @@
 // The history database: one SQLite file per user, one transaction per judged answer.
 //
-// Schema version 2 (PRAGMA user_version):
+// Schema version 3 (PRAGMA user_version):
 //   banks(id, identity)                      one row per bank identity
 //   runs(id, bank, started)                  one row per run of the program that kept an answer
-//   answers(id, bank, run, time, number, question, choice, right, seconds)
-// Version 1 had no runs: its answers are given one run per bank and day on upgrade.
+//   boxes(bank, question, box, last)         each question's Leitner box and last answer, kept
+//                                            with every answer so that start-up reads one row
+//                                            per question, not every answer
+//   answers(id, bank, run, time, number, question, choice, right, seconds)  read by a scan in
+//                                            id order: no index (one bank is the usual case)
+// Version 1 had no runs: its answers are given one run per bank and day on upgrade. Version 2 had
+// no boxes: they are worked out from the answers on upgrade.
 //
 // Commits use WAL with synchronous=NORMAL: a committed answer survives the program being killed
 // or its terminal hung up (the log is in the system's hands once written); only a power cut can
@@ -14,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +30,7 @@
 namespace myolex::study {
 namespace {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 constexpr int kBusyMilliseconds = 5000;
 
 constexpr const char* kCreateSql =
@@ -35,8 +41,9 @@ constexpr const char* kCreateSql =
     " run INTEGER REFERENCES runs(id), time INTEGER NOT NULL, number INTEGER NOT NULL,"
     " question TEXT NOT NULL, choice INTEGER NOT NULL, right INTEGER NOT NULL,"
     " seconds REAL NOT NULL);"
-    "CREATE INDEX answers_by_bank ON answers(bank, id);"
-    "PRAGMA user_version = 2;";
+    "CREATE TABLE boxes(bank INTEGER NOT NULL REFERENCES banks(id), question TEXT NOT NULL,"
+    " box INTEGER NOT NULL, last INTEGER NOT NULL, PRIMARY KEY(bank, question)) WITHOUT ROWID;"
+    "PRAGMA user_version = 3;";
 
 // From version 1: the runs table, and one run per bank and (UTC) day for the answers kept.
 constexpr const char* kUpgrade1Sql =
@@ -48,6 +55,24 @@ constexpr const char* kUpgrade1Sql =
     "UPDATE answers SET run = (SELECT r.id FROM runs r WHERE r.bank = answers.bank"
     " AND date(r.started, 'unixepoch') = date(answers.time, 'unixepoch'));"
     "PRAGMA user_version = 2;";
+
+// From version 2: each question's box is one more than its right answers since its last wrong
+// one (box 1 for none), at most 5.
+constexpr const char* kUpgrade2Sql =
+    "CREATE TABLE boxes(bank INTEGER NOT NULL REFERENCES banks(id), question TEXT NOT NULL,"
+    " box INTEGER NOT NULL, last INTEGER NOT NULL, PRIMARY KEY(bank, question)) WITHOUT ROWID;"
+    "INSERT INTO boxes(bank, question, box, last)"
+    " SELECT a.bank, a.question, min(5, 1 + sum(a.id > w.lastWrong)), max(a.time)"
+    " FROM answers a JOIN (SELECT bank, question,"
+    "  max(CASE WHEN right THEN 0 ELSE id END) AS lastWrong FROM answers GROUP BY bank, question) w"
+    " ON w.bank = a.bank AND w.question = a.question GROUP BY a.bank, a.question;"
+    "PRAGMA user_version = 3;";
+
+// A right answer moves its question up a box, at most to the last; a wrong one back to the first.
+constexpr const char* kBoxSql =
+    "INSERT INTO boxes(bank, question, box, last) VALUES (?1, ?2, CASE WHEN ?3 THEN 2 ELSE 1 END,"
+    " ?4) ON CONFLICT(bank, question) DO UPDATE SET"
+    " box = CASE WHEN ?3 THEN min(box + 1, 5) ELSE 1 END, last = max(last, ?4)";
 
 bool Damaged(int code) {
   const int primary = code & 0xff;
@@ -161,6 +186,7 @@ History& History::operator=(History&& o) noexcept {
     path_ = std::move(o.path_);
     db_ = std::exchange(o.db_, nullptr);
     insert_ = std::exchange(o.insert_, nullptr);
+    box_ = std::exchange(o.box_, nullptr);
     bankRow_ = o.bankRow_;
     run_ = o.run_;
     openProblem_ = std::move(o.openProblem_);
@@ -178,6 +204,8 @@ History::~History() {
 void History::Close() {
   sqlite3_finalize(insert_);
   insert_ = nullptr;
+  sqlite3_finalize(box_);
+  box_ = nullptr;
   sqlite3_close(db_);
   db_ = nullptr;
 }
@@ -207,7 +235,9 @@ void History::OpenAt(bool forReading) {
     if (fd >= 0) close(fd);
   }
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const int flags = forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // One connection per History, used by one thread at a time: no locking inside SQLite.
+    const int flags =
+        (forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     int rc = LooksLikeADatabase(path_) ? sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr)
                                        : SQLITE_NOTADB;
     int version = 0;
@@ -229,10 +259,12 @@ void History::OpenAt(bool forReading) {
       if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
       if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
       if (rc != SQLITE_OK) Exec(db_, "ROLLBACK");
-    } else if (rc == SQLITE_OK && version == 1 && !forReading) {
+    } else if (rc == SQLITE_OK && (version == 1 || version == 2) && !forReading) {
+      // Every step of the upgrade in one transaction: the file is either as it was or whole.
       rc = Exec(db_, "BEGIN IMMEDIATE");
       if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
       if (rc == SQLITE_OK && version == 1) rc = Exec(db_, kUpgrade1Sql);
+      if (rc == SQLITE_OK && (version == 1 || version == 2)) rc = Exec(db_, kUpgrade2Sql);
       if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
       if (rc != SQLITE_OK) {
         const std::string why = sqlite3_errmsg(db_);
@@ -251,8 +283,9 @@ void History::OpenAt(bool forReading) {
     if (rc == SQLITE_OK && version != kSchemaVersion) {
       openProblem_ = "The study history was not kept: " + path_ +
                      (version > kSchemaVersion ? " is from a newer Myolex; it is left as it was."
-                      : version == 1 ? " is older; the next study run brings it up to date."
-                                     : " is not a Myolex study history; it is left as it was.");
+                      : version == 1 || version == 2
+                          ? " is older; the next study run brings it up to date."
+                          : " is not a Myolex study history; it is left as it was.");
       Close();
       UpdateProblem();
       return;
@@ -272,6 +305,9 @@ void History::OpenAt(bool forReading) {
                               "INSERT INTO answers(bank, run, time, number, question, choice,"
                               " right, seconds) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
                               -1, &insert_, nullptr);
+    }
+    if (rc == SQLITE_OK && !forReading) {
+      rc = sqlite3_prepare_v2(db_, kBoxSql, -1, &box_, nullptr);
     }
     if (rc == SQLITE_OK) {
       // The bank's row, when it is known already (a new bank gets it with its first answer).
@@ -365,6 +401,15 @@ void History::Record(const AnswerRecord& a) {
     rc = sqlite3_step(insert_) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
     sqlite3_reset(insert_);
   }
+  if (rc == SQLITE_OK) {
+    sqlite3_reset(box_);
+    sqlite3_bind_int64(box_, 1, bankRow_);
+    sqlite3_bind_text(box_, 2, a.questionId.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(box_, 3, a.right ? 1 : 0);
+    sqlite3_bind_int64(box_, 4, a.unixTime);
+    rc = sqlite3_step(box_) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+    sqlite3_reset(box_);
+  }
   if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
   if (rc == SQLITE_OK) {
     run_ = run;
@@ -406,17 +451,18 @@ std::vector<AnswerRecord> History::Answers() const {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db_,
                          "SELECT time, number, question, choice, right, seconds, run FROM answers"
-                         " WHERE bank = (SELECT id FROM banks WHERE identity = ?1) ORDER BY id",
+                         " WHERE +bank = (SELECT id FROM banks WHERE identity = ?1) ORDER BY id",
                          -1, &st, nullptr) != SQLITE_OK) {
     return answers;
   }
   sqlite3_bind_text(st, 1, bankId_.c_str(), -1, SQLITE_TRANSIENT);
+  answers.reserve(4096);
   while (sqlite3_step(st) == SQLITE_ROW) {
     AnswerRecord a;
     a.unixTime = sqlite3_column_int64(st, 0);
     a.number = sqlite3_column_int(st, 1);
     const auto* id = sqlite3_column_text(st, 2);
-    a.questionId.assign(id ? reinterpret_cast<const char*>(id) : "");
+    if (id) a.questionId.assign(reinterpret_cast<const char*>(id), sqlite3_column_bytes(st, 2));
     a.choice = sqlite3_column_int(st, 3);
     a.right = sqlite3_column_int(st, 4) != 0;
     a.seconds = sqlite3_column_double(st, 5);
@@ -425,6 +471,33 @@ std::vector<AnswerRecord> History::Answers() const {
   }
   sqlite3_finalize(st);
   return answers;
+}
+
+}  // namespace myolex::study
+
+namespace myolex::study {
+
+std::vector<QuestionBox> History::Boxes() const {
+  std::vector<QuestionBox> boxes;
+  if (!db_) return boxes;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_,
+                         "SELECT question, box, last FROM boxes"
+                         " WHERE bank = (SELECT id FROM banks WHERE identity = ?1)",
+                         -1, &st, nullptr) != SQLITE_OK) {
+    return boxes;
+  }
+  sqlite3_bind_text(st, 1, bankId_.c_str(), -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    QuestionBox b;
+    const auto* id = sqlite3_column_text(st, 0);
+    if (id) b.questionId.assign(reinterpret_cast<const char*>(id), sqlite3_column_bytes(st, 0));
+    b.box = std::clamp(sqlite3_column_int(st, 1), 1, Schedule::kBoxes);
+    b.last = sqlite3_column_int64(st, 2);
+    boxes.push_back(std::move(b));
+  }
+  sqlite3_finalize(st);
+  return boxes;
 }
 
 }  // namespace myolex::study

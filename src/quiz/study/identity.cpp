@@ -131,7 +131,7 @@ std::string BankIdentity(const std::vector<std::array<std::string, 7>>& rowsByNu
 std::string QuestionIdentity(const std::array<std::string, 7>& row) {
   Sha256 hash;
   AddRow(hash, row);
-  return hash.Hex().substr(0, 32);
+  return hash.Hex().substr(0, kQuestionIdentityDigits);
 }
 
 }  // namespace myolex::study

@@ -15,8 +15,16 @@ Schedule::Schedule(const std::vector<AnswerRecord>& answers, std::int64_t now) :
   for (const AnswerRecord& a : answers) {
     State& s = states_[a.questionId];
     s.box = a.right ? std::min(s.box + 1, kBoxes) : 1;
-    s.last = a.unixTime;
+    s.last = std::max(s.last, a.unixTime);
   }
+}
+
+Schedule Schedule::FromBoxes(const std::vector<QuestionBox>& boxes, std::int64_t now) {
+  Schedule schedule(now);
+  for (const QuestionBox& b : boxes) {
+    schedule.states_[b.questionId] = {std::clamp(b.box, 1, kBoxes), b.last};
+  }
+  return schedule;
 }
 
 int Schedule::Box(const std::string& questionId) const {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,13 @@ struct AnswerRecord {
   bool right = false;
   double seconds = 0;  // from the question shown to the answer
   std::int64_t run = 0;
+};
+
+// One question's place in the Leitner schedule, as the history keeps it.
+struct QuestionBox {
+  std::string questionId;
+  int box = 1;            // 1-5
+  std::int64_t last = 0;  // time of its last answer
 };
 
 // The question texts of a bank by number (UTF-8, as stored), for the summaries.
@@ -60,6 +68,9 @@ class History {
   void Record(const AnswerRecord& a);
   // This bank's answers, oldest first (empty when the history could not be read).
   std::vector<AnswerRecord> Answers() const;
+  // The box of every question of this bank that has been answered: what a study draw needs,
+  // one row per question however long the history (Schedule::FromBoxes).
+  std::vector<QuestionBox> Boxes() const;
   // This run's number in the history (0 until its first answer is kept).
   std::int64_t Run() const { return run_; }
   const std::string& BankId() const { return bankId_; }
@@ -80,6 +91,7 @@ class History {
   std::string path_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* box_ = nullptr;
   std::int64_t bankRow_ = 0;
   std::int64_t run_ = 0;
   std::string openProblem_;  // why the history is not in use, or what happened at opening
@@ -94,6 +106,7 @@ class History {
 std::string BankIdentity(const std::vector<std::array<std::string, 7>>& rowsByNumber);
 // The identity of one question: the first 128 bits (32 hex digits) of the SHA-256 of its row,
 // written as above. A changed question gets a new one and starts afresh.
+inline constexpr std::size_t kQuestionIdentityDigits = 32;
 std::string QuestionIdentity(const std::array<std::string, 7>& row);
 // SHA-256 of bytes, in lower-case hex.
 std::string Sha256Hex(const std::string& bytes);
@@ -107,6 +120,8 @@ class Schedule {
 
   // answers: one bank's answers, oldest first; now: the time the order is for.
   Schedule(const std::vector<AnswerRecord>& answers, std::int64_t now);
+  // The same schedule from the boxes the history keeps (History::Boxes()): quicker at start-up.
+  static Schedule FromBoxes(const std::vector<QuestionBox>& boxes, std::int64_t now);
   // 1-5: a right answer moves the question up a box (at most 5), a wrong one back to box 1;
   // unseen questions are in box 1.
   int Box(const std::string& questionId) const;
@@ -124,7 +139,8 @@ class Schedule {
     std::int64_t last = 0;  // time of the last answer
   };
   static std::int64_t DueTime(const State& s);
-  std::map<std::string, State> states_;
+  explicit Schedule(std::int64_t now) : now_(now) {}
+  std::unordered_map<std::string, State> states_;
   std::int64_t now_;
 };
 
