@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 
 #include "quiz/study/study.h"
 
@@ -130,6 +131,13 @@ bool LooksLikeADatabase(const std::string& path) {
   const ssize_t n = read(fd, header, sizeof header);
   close(fd);
   return n == 0 || (n == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0);
+}
+
+const std::string& BankIdentityOf(std::int64_t row,
+                                  const std::map<std::int64_t, std::string>& names) {
+  static const std::string kUnknown;
+  const auto it = names.find(row);
+  return it == names.end() ? kUnknown : it->second;
 }
 
 // How a line about a history that is not in use begins.
@@ -474,16 +482,27 @@ std::vector<AnswerRecord> History::Answers() const {
   const bool byQuestion = !questionIds_.empty();
   if (sqlite3_prepare_v2(db_,
                          byQuestion
-                             ? "SELECT time, number, question, choice, right, seconds, run FROM"
-                               " answers ORDER BY id"
-                             : "SELECT time, number, question, choice, right, seconds, run FROM"
-                               " answers WHERE +bank = (SELECT id FROM banks WHERE identity = ?1)"
-                               " ORDER BY id",
+                             ? "SELECT time, number, question, choice, right, seconds, run, bank"
+                               " FROM answers ORDER BY id"
+                             : "SELECT time, number, question, choice, right, seconds, run, bank"
+                               " FROM answers WHERE +bank = (SELECT id FROM banks WHERE identity"
+                               " = ?1) ORDER BY id",
                          -1, &st, nullptr) != SQLITE_OK) {
     return answers;
   }
   sqlite3_bind_text(st, 1, bankId_.c_str(), -1, SQLITE_TRANSIENT);
   answers.reserve(4096);
+  // The banks' identities by their rows, read once (there are few).
+  std::map<std::int64_t, std::string> bankNames;
+  sqlite3_stmt* banks = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT id, identity FROM banks", -1, &banks, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(banks) == SQLITE_ROW) {
+      const auto* identity = sqlite3_column_text(banks, 1);
+      bankNames[sqlite3_column_int64(banks, 0)] =
+          identity ? reinterpret_cast<const char*>(identity) : "";
+    }
+  }
+  sqlite3_finalize(banks);
   while (sqlite3_step(st) == SQLITE_ROW) {
     AnswerRecord a;
     a.unixTime = sqlite3_column_int64(st, 0);
@@ -495,6 +514,7 @@ std::vector<AnswerRecord> History::Answers() const {
     a.right = sqlite3_column_int(st, 4) != 0;
     a.seconds = sqlite3_column_double(st, 5);
     a.run = sqlite3_column_int64(st, 6);
+    a.bank = BankIdentityOf(sqlite3_column_int64(st, 7), bankNames);
     answers.push_back(std::move(a));
   }
   sqlite3_finalize(st);

@@ -21,16 +21,18 @@ struct sqlite3_stmt;
 
 namespace myolex::study {
 
-// One judged answer. run is filled by History::Answers() (which run of the program gave it);
-// Record ignores it, the history numbers its own run.
+// One judged answer. run and bank are filled by History::Answers() (which run of the program gave
+// it, and the identity of the bank it was asked from); Record ignores them, the history numbers
+// its own run and knows its bank.
 struct AnswerRecord {
   std::int64_t unixTime = 0;
-  int number = 0;          // the question's number (QNUM without "#")
-  std::string questionId;  // QuestionIdentity of the question as it was asked
-  int choice = 0;          // 1-5, the digit the student pressed, in the order shown
+  int number = 0;            // the question's number (QNUM without "#")
+  std::string questionId{};  // QuestionIdentity of the question as it was asked
+  int choice = 0;            // 1-5, the digit the student pressed, in the order shown
   bool right = false;
   double seconds = 0;  // from the question shown to the answer
   std::int64_t run = 0;
+  std::string bank{};
 };
 
 // One question's place in the Leitner schedule, as the history keeps it.
@@ -173,7 +175,8 @@ std::string SummaryText(const std::vector<AnswerRecord>& thisRun,
                         const QuestionTexts& questions);
 // "myolex --history": the whole record of the bank in the same form.
 std::string HistoryText(const std::vector<AnswerRecord>& history, const QuestionTexts& questions);
-// "myolex --history --csv": every answer, a header row then one row each, RFC 4180 (CRLF).
+// "myolex --history --csv": every answer, a header row then one row each, RFC 4180 (CRLF). The
+// bank column is the answer's own bank, bankId when it is not known.
 std::string HistoryCsv(const std::vector<AnswerRecord>& history, const std::string& bankId,
                        const QuestionTexts& questions);
 
