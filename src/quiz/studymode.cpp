@@ -96,8 +96,10 @@ void StudySession::BankRead(std::vector<StoredRow> rows) {
   for (const StoredRow& row : rows_) {
     ids_.emplace(*QuestionNumberOf(row[0]), study::QuestionIdentity(row));
   }
-  history_.emplace(study::History::Open(study::BankIdentity(rows_), settings_.historyPath));
-  answers_ = history_->Answers();
+  const std::string bankId = study::BankIdentity(rows_);
+  // The same questions read again (a bank rebuilt from the same sheet): the run goes on as it was.
+  if (history_ && history_->BankId() == bankId) return;
+  history_.emplace(study::History::Open(bankId, settings_.historyPath));
 }
 
 void StudySession::StartTest(int low, int high) {
@@ -112,7 +114,13 @@ void StudySession::DrawUpRound() {
   for (auto it = ids_.lower_bound(low_); it != ids_.end() && it->first <= high_; ++it) {
     numbersAndIds.emplace_back(it->first, it->second);
   }
-  order_ = study::Schedule(answers_, settings_.unixNow()).Order(numbersAndIds, ties_());
+  // The boxes the history keeps (this run's answers among them); a history that fails gives
+  // the schedule of this run's answers alone.
+  const std::int64_t now = settings_.unixNow();
+  const bool kept = history_ && history_->Problem().empty();
+  const study::Schedule schedule =
+      kept ? study::Schedule::FromBoxes(history_->Boxes(), now) : study::Schedule(runAnswers_, now);
+  order_ = schedule.Order(numbersAndIds, ties_());
   next_ = 0;
 }
 
@@ -135,7 +143,6 @@ void StudySession::Judged(int number, int choice, bool right, double seconds) {
                                    .right = right,
                                    .seconds = seconds};
   if (history_) history_->Record(answer);
-  answers_.push_back(answer);
   runAnswers_.push_back(answer);
   judgedInTest_ += 1;
 }

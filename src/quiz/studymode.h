@@ -58,14 +58,13 @@ struct StudySettings {
 };
 
 // The study mode of one run, over the history of the bank the quiz reads.
-// Invariants: next_ <= order_.size(); every number of order_ has an entry in ids_; answers_
-// holds the history read when the bank was read and every answer judged since.
+// Invariants: next_ <= order_.size(); every number of order_ has an entry in ids_.
 class StudySession {
  public:
   explicit StudySession(StudySettings settings);
 
   // The bank was read (at start-up, or again after it changed): its questions' identities are
-  // taken and the history of that bank is opened.
+  // taken and the history of that bank is opened (kept when the bank's identity is the same).
   void BankRead(std::vector<StoredRow> rows);
   // A test of the question numbers low..high starts: its first round is drawn up.
   void StartTest(int low, int high);
@@ -98,7 +97,6 @@ class StudySession {
   std::optional<study::History> history_;
   std::vector<StoredRow> rows_;
   std::map<int, std::string> ids_;  // question number -> the question's identity
-  std::vector<study::AnswerRecord> answers_;
   std::vector<study::AnswerRecord> runAnswers_;
   int low_ = 0;
   int high_ = -1;

@@ -101,10 +101,20 @@ std::string Answer(Terminal& t, std::string_view wrongFor = "") {
   return number;
 }
 
-// After the score: the key that goes on, then the next answer prompt.
+// After the score: the key that goes on, then the next answer prompt (past the repeat notice
+// when the question missed just before comes first in the next round).
 ::testing::AssertionResult GoOn(Terminal& t) {
   t.Type(" ");
   auto result = t.WaitForNoText("SCORE:");
+  if (result) {
+    result = t.WaitUntil(
+        [&] { return t.Row(23).find(kAnswerPrompt) != std::string::npos || t.Find(kRepeatNotice); },
+        "the answer prompt or the repeat notice");
+  }
+  if (result && t.Find(kRepeatNotice)) {
+    t.Type(kEnter);
+    result = t.WaitForNoText(kRepeatNotice);
+  }
   if (result) result = t.WaitForTextAt(23, 25, kAnswerPrompt);
   if (!result) result << t.Dump();
   return result;

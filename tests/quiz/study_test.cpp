@@ -78,8 +78,10 @@ struct StudyRig : WindowStack<StudentBackend> {
         historyPath(FreshHistoryPath()),
         session(StudySettings{.historyPath = historyPath,
                               .questionsPerTest = questionsPerTest,
-                              .seed = 99,
-                              .unixNow = [] { return std::int64_t{1'700'000'000}; }}) {
+                              .seed = 12345,
+                              .unixNow = [t = std::int64_t{1'700'000'000}]() mutable {
+                                return t += 60;  // a minute a look at the clock
+                              }}) {
     device.SetColour(false);
     device.student = [this, choose] {
       const auto text = [this](int row, int c1, int c2) {
@@ -182,9 +184,10 @@ TEST(StudyMode, TheMarkedAnswerAndTheEarlierChoiceFollowTheShuffle) {
 TEST(StudyMode, EveryQuestionOfTheAreaOnceARoundAndATestOfNAnswers) {
   std::vector<StoredRow> rows;
   for (int n : {3, 5, 8, 13, 21, 80}) rows.push_back(QuestionRow(n, 1));
-  // The first question is skipped: it counts as drawn, not as answered.
-  StudyRig rig(rows, 12,
-               [](std::size_t i, const Showing& s) { return i == 0 ? 0 : s.correctPlace; });
+  // The first question is skipped: it counts as drawn, not as answered; the second is missed.
+  StudyRig rig(rows, 12, [](std::size_t i, const Showing& s) {
+    return i == 0 ? 0 : i == 1 ? s.correctPlace % 5 + 1 : s.correctPlace;
+  });
   EXPECT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
   ASSERT_EQ(rig.showings.size(), 13u);
   for (std::size_t round = 0; round < 2; ++round) {
@@ -192,11 +195,42 @@ TEST(StudyMode, EveryQuestionOfTheAreaOnceARoundAndATestOfNAnswers) {
     for (std::size_t k = 0; k < 5; ++k) drawn.insert(rig.showings[5 * round + k].number);
     EXPECT_EQ(drawn, (std::multiset<int>{3, 5, 8, 13, 21})) << "round " << round;
   }
+  // The next round is drawn up from the answers since: the one missed first, then the unseen
+  // (skipped), then those answered right, the longest ago first.
+  const auto number = [&](std::size_t i) { return rig.showings[i].number; };
+  EXPECT_EQ(std::vector<int>({number(5), number(6), number(7), number(8), number(9)}),
+            std::vector<int>({number(1), number(0), number(2), number(3), number(4)}));
   EXPECT_EQ(rig.session.RunAnswers().size(), 12u);
   EXPECT_EQ(rig.quiz.Score().Asked(), 12);
-  EXPECT_EQ(rig.quiz.Score().Correct(), 12);
+  EXPECT_EQ(rig.quiz.Score().Correct(), 11);
   EXPECT_EQ(ScreenRows(rig.console.Cells(), 1, 25), std::string(25, '\n'))
       << "the test ends on a clear screen";
+}
+
+TEST(StudyMode, ABankRebuiltWithTheSameQuestionsKeepsTheRunAChangedOneStartsAfresh) {
+  std::vector<StoredRow> rows = {QuestionRow(1, 2), QuestionRow(2, 4)};
+  StudyRig rig(rows, 1, [](std::size_t, const Showing& s) { return s.correctPlace; });
+  ASSERT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  const auto runs = [&](const std::vector<StoredRow>& bank) {
+    std::set<std::int64_t> seen;
+    const auto history = study::History::OpenForReading(study::BankIdentity(bank), rig.historyPath);
+    for (const study::AnswerRecord& a : history.Answers()) seen.insert(a.run);
+    return seen.size();
+  };
+  // The same rows written again: read again, the same run goes on.
+  WriteBankFile(rig.bank.path(), rows);
+  rig.quiz.MainMenuEntry();
+  rig.quiz.TestStart();
+  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::TestDone);
+  EXPECT_EQ(runs(rows), 1u);
+  // A question changed: another bank, a history of its own.
+  rows[1][1] = "A changed question?";
+  WriteBankFile(rig.bank.path(), rows);
+  rig.quiz.MainMenuEntry();
+  rig.quiz.TestStart();
+  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::TestDone);
+  EXPECT_EQ(runs(rows), 1u);
+  EXPECT_EQ(rig.session.RunAnswers().size(), 3u);
 }
 
 TEST(StudyMode, AnAreaWithNoQuestionIsToldAsWithoutStudy) {
