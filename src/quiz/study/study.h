@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -56,9 +57,16 @@ class History {
   // Opens (making the folder 0700 and the file 0600 as needed) the history at path, "" being
   // DefaultHistoryPath of this process's environment. Never throws.
   static History Open(const std::string& bankId, const std::string& path);
+  // The same, told the identities of the bank's questions: Answers() are then the answers to
+  // those questions from whatever bank they were asked, so that a bank with one question
+  // changed keeps the history of the others (with the bank alone, a changed bank starts afresh).
+  static History Open(const std::string& bankId, const std::string& path,
+                      const std::vector<std::string>& questionIds);
   // Opens an existing history read-only, for "myolex --history": creates nothing, and a file
   // that is not there reads as an empty history with no problem.
   static History OpenForReading(const std::string& bankId, const std::string& path);
+  static History OpenForReading(const std::string& bankId, const std::string& path,
+                                const std::vector<std::string>& questionIds);
 
   History(History&&) noexcept;
   History& operator=(History&&) noexcept;
@@ -66,10 +74,12 @@ class History {
 
   // Commits one answer; a failure is remembered for Problem() and the quiz goes on.
   void Record(const AnswerRecord& a);
-  // This bank's answers, oldest first (empty when the history could not be read).
+  // This bank's answers (or its questions', see Open), oldest first; empty when the history
+  // could not be read.
   std::vector<AnswerRecord> Answers() const;
-  // The box of every question of this bank that has been answered: what a study draw needs,
-  // one row per question however long the history (Schedule::FromBoxes).
+  // The box of every question ever answered, by its identity, whatever bank it was asked
+  // from: what a study draw needs, one row per question however long the history
+  // (Schedule::FromBoxes). A changed question has a new identity and so no box yet.
   std::vector<QuestionBox> Boxes() const;
   // This run's number in the history (0 until its first answer is kept).
   std::int64_t Run() const { return run_; }
@@ -89,6 +99,7 @@ class History {
 
   std::string bankId_;
   std::string path_;
+  std::unordered_set<std::string> questionIds_;  // empty: answers are chosen by the bank
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   sqlite3_stmt* box_ = nullptr;
