@@ -101,33 +101,28 @@ std::string Answer(Terminal& t, std::string_view wrongFor = "") {
   return number;
 }
 
-// After the score: the key that goes on, then the next answer prompt (past the repeat notice
-// when the question missed just before comes first in the next round).
+// After the score: the key that goes on, then the next answer prompt. A repeat notice fails:
+// it shows only when the answer judged just before was wrong and its question comes again in
+// the same test, which each test here avoids (a round that ends on a missed question is left
+// at its score, as the next round would start with that question).
 ::testing::AssertionResult GoOn(Terminal& t) {
   t.Type(" ");
   auto result = t.WaitForNoText("SCORE:");
   if (result) {
     result = t.WaitUntil(
         [&] { return t.Row(23).find(kAnswerPrompt) != std::string::npos || t.Find(kRepeatNotice); },
-        "the answer prompt or the repeat notice");
+        "the answer prompt");
   }
   if (result && t.Find(kRepeatNotice)) {
-    t.Type(kEnter);
-    result = t.WaitForNoText(kRepeatNotice);
+    result = ::testing::AssertionFailure() << "a repeat notice where none was expected";
   }
-  if (result) result = t.WaitForTextAt(23, 25, kAnswerPrompt);
   if (!result) result << t.Dump();
   return result;
 }
 
-// At an answer prompt: Esc, E, Space: the program ends from its end screen.
-::testing::AssertionResult Leave(Terminal& t) {
-  t.Type(kEsc);
-  auto result = t.WaitForText(kMenuPrompt);
-  if (result) {
-    t.Type("e");
-    result = t.WaitForText(kEndPrompt);
-  }
+// The end screen's Space after Esc: the program ends, with status 0.
+::testing::AssertionResult EndFromEndScreen(Terminal& t) {
+  auto result = t.WaitForText(kEndPrompt);
   if (result) {
     t.Type(" ");
     const auto status = t.WaitForExit();
@@ -136,6 +131,21 @@ std::string Answer(Terminal& t, std::string_view wrongFor = "") {
   }
   if (!result) result << t.Dump();
   return result;
+}
+
+// At an answer prompt: Esc, E, Space: the program ends from its end screen.
+::testing::AssertionResult Leave(Terminal& t) {
+  t.Type(kEsc);
+  auto result = t.WaitForText(kMenuPrompt);
+  if (!result) return result << t.Dump();
+  t.Type("e");
+  return EndFromEndScreen(t);
+}
+
+// At a score: Esc, Space: the program ends from its end screen, no further question drawn.
+::testing::AssertionResult LeaveAtTheScore(Terminal& t) {
+  t.Type(kEsc);
+  return EndFromEndScreen(t);
 }
 
 // "myolex --history" with args in home: its standard output (status 0 and nothing on standard
@@ -215,13 +225,18 @@ TEST(StudyEndToEnd, TheAnswersAreKeptShownInTheShellAndTheMissedQuestionComesFir
   {
     Terminal t(OnStudyBank(home, {"--study"}));
     ASSERT_TRUE(StartStudyTest(t));
+    // The round's order hangs on the run's seed; #81 may come last. The round is left at its
+    // last score, so that no next round (#81 first, with a repeat notice when it was missed
+    // just before) is drawn.
     std::set<std::string> asked;
     for (int i = 0; i < 3; ++i) {
       asked.insert(Answer(t, "#81"));
-      ASSERT_TRUE(GoOn(t));
+      if (i < 2) {
+        ASSERT_TRUE(GoOn(t));
+      }
     }
     EXPECT_EQ(asked, std::set<std::string>({"#80", "#81", "#82"})) << "each once in a round";
-    ASSERT_TRUE(Leave(t));
+    ASSERT_TRUE(LeaveAtTheScore(t));
     t.Pump(Millis{200});
     EXPECT_EQ(MaskedTimes(ShellScreen(t)),
               "Myolex study summary\n"
