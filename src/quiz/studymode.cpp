@@ -81,7 +81,10 @@ HistoryReportText HistoryReport(const std::string& bankPath, const std::string& 
   store.Open(bankPath, "AnatDat");
   const std::vector<StoredRow> rows = RowsByNumber(store.StoredRows());
   const std::string bankId = study::BankIdentity(rows);
-  const study::History history = study::History::OpenForReading(bankId, historyPath);
+  std::vector<std::string> ids;
+  for (const StoredRow& row : rows) ids.push_back(study::QuestionIdentity(row));
+  // The answers to these questions, whatever bank they were asked from.
+  const study::History history = study::History::OpenForReading(bankId, historyPath, ids);
   const std::vector<study::AnswerRecord> answers = history.Answers();
   const study::QuestionTexts texts = QuestionTextsOf(rows);
   return {csv ? study::HistoryCsv(answers, bankId, texts) : study::HistoryText(answers, texts),
@@ -93,13 +96,17 @@ void StudySession::BankRead(std::vector<StoredRow> rows) {
   // first row of a number is the one a seek finds.
   rows_ = RowsByNumber(std::move(rows));
   ids_.clear();
+  std::vector<std::string> ids;
   for (const StoredRow& row : rows_) {
-    ids_.emplace(*QuestionNumberOf(row[0]), study::QuestionIdentity(row));
+    ids.push_back(study::QuestionIdentity(row));
+    ids_.emplace(*QuestionNumberOf(row[0]), ids.back());
   }
   const std::string bankId = study::BankIdentity(rows_);
   // The same questions read again (a bank rebuilt from the same sheet): the run goes on as it was.
   if (history_ && history_->BankId() == bankId) return;
-  history_.emplace(study::History::Open(bankId, settings_.historyPath));
+  // Told the questions' identities, the history keeps the answers to every question not
+  // changed, whatever bank it was asked from; a changed question starts afresh.
+  history_.emplace(study::History::Open(bankId, settings_.historyPath, ids));
 }
 
 void StudySession::StartTest(int low, int high) {

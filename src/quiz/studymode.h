@@ -64,7 +64,8 @@ class StudySession {
   explicit StudySession(StudySettings settings);
 
   // The bank was read (at start-up, or again after it changed): its questions' identities are
-  // taken and the history of that bank is opened (kept when the bank's identity is the same).
+  // taken and the history of those questions is opened (kept when the bank's identity is the
+  // same); a question changed since its answers has none, the others keep theirs.
   void BankRead(std::vector<StoredRow> rows);
   // A test of the question numbers low..high starts: its first round is drawn up.
   void StartTest(int low, int high);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,51 @@ TEST(StudyMode, ABankRebuiltWithTheSameQuestionsKeepsTheRunAChangedOneStartsAfre
   ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::TestDone);
   EXPECT_EQ(runs(rows), 1u);
   EXPECT_EQ(rig.session.RunAnswers().size(), 3u);
+}
+
+TEST(StudyMode, ABankWithOneQuestionChangedKeepsTheHistoryOfTheOthers) {
+  const std::string path = FreshHistoryPath();
+  std::int64_t clock = 1'700'000'000;
+  const auto settings = [&] {
+    return StudySettings{.historyPath = path, .seed = 9, .unixNow = [&] { return clock; }};
+  };
+  std::vector<StoredRow> rows = {QuestionRow(1, 2), QuestionRow(2, 4), QuestionRow(3, 1)};
+  {
+    // #1 and #2 missed, #3 right.
+    StudySession first(settings());
+    first.BankRead(rows);
+    first.StartTest(1, 79);
+    first.Judged(1, 1, false, 2.0);
+    first.Judged(2, 1, false, 2.0);
+    first.Judged(3, 1, true, 2.0);
+    ASSERT_EQ(first.Problem(), "");
+  }
+  // The next day, #2 reworded: a new bank; #2 starts afresh, #1 and #3 keep their answers.
+  rows[1][1] = "A changed question?";
+  clock += 86'400 + 60;
+  StudySession next(settings());
+  next.BankRead(rows);
+  next.StartTest(1, 79);
+  std::vector<int> drawn;
+  for (int i = 0; i < 3; ++i) drawn.push_back(next.NextNumber().value_or(0));
+  EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3})) << "missed, then unseen, then the one due last";
+  const std::string summary = next.SummaryText();
+  EXPECT_NE(summary.find("  #1    1 time    Question 1?\n"), std::string::npos) << summary;
+  EXPECT_EQ(summary.find("#2 "), std::string::npos) << summary;
+  // "myolex --history --csv" of the changed bank: the answers to #1 and #3.
+  const TempBank bank(rows);
+  const HistoryReportText report = HistoryReport(bank.path(), path, true);
+  EXPECT_EQ(report.problem, "");
+  std::multiset<std::string> numbers;
+  std::istringstream csv(report.text);
+  std::string line;
+  std::getline(csv, line);  // the header
+  while (std::getline(csv, line)) {
+    const std::size_t field = line.find(',', line.find(',', line.find(',') + 1) + 1);
+    numbers.insert(line.substr(field + 1, line.find(',', field + 1) - field - 1));
+  }
+  EXPECT_EQ(numbers, (std::multiset<std::string>{"1", "3"})) << report.text;
+  for (const char* end : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path + end);
 }
 
 TEST(StudyMode, AnAreaWithNoQuestionIsToldAsWithoutStudy) {

@@ -28,7 +28,8 @@ struct AnswerRecord {
   std::int64_t unixTime = 0;
   int number = 0;            // the question's number (QNUM without "#")
   std::string questionId{};  // QuestionIdentity of the question as it was asked
-  int choice = 0;            // 1-5, the digit the student pressed, in the order shown
+  int choice = 0;            // 1-5, the answer chosen by its number in the bank (AN1-AN5),
+                             // not the place it was shown in (the answers are shuffled)
   bool right = false;
   double seconds = 0;  // from the question shown to the answer
   std::int64_t run = 0;
