@@ -1,6 +1,4 @@
 // The machine profile: speed class, display kind, palette; the border animation.
-#include <cmath>
-
 #include "quiz/quiz.h"
 #include "quiz/whatcpu.h"
 
@@ -41,6 +39,14 @@ int Step(int from, int to) {
   return from < to ? 1 : (from > to ? -1 : 0);
 }
 
+// std::nearbyint of a number in [0, 2^52), without the call into the maths library: adding
+// 2^52 leaves no fraction bits, so the sum is rounded to a whole number in the current
+// rounding mode (to nearest, halves to the even one), and taking 2^52 off again is exact.
+int NearestWhole(double x) {
+  constexpr double kNoFraction = 0x1.0p52;
+  return static_cast<int>((x + kNoFraction) - kNoFraction);
+}
+
 }  // namespace
 
 void Quiz::BorderSparkle() {
@@ -50,6 +56,11 @@ void Quiz::BorderSparkle() {
   } else if (profile_.speed == SpeedClass::Medium) {
     lines = 8;
   }
+  // Each cell is drawn as a move, a colour and a line of one block, which on rows 1-23 of the
+  // full scroll region only puts the block there: those cells go straight into the grid, and
+  // the last one is drawn in full, leaving the cursor and colours as every other draw would.
+  const bool direct = console_.ScrollTop() == 1 && console_.ScrollBottom() == kScreenRows - 1;
+  TextBuffer& cells = console_.Cells();
   for (int i = 0; i < lines; ++i) {
     const SparkleLine& l = kSparkleLines[i];
     const int dr = Step(l.row1, l.row2);
@@ -57,12 +68,17 @@ void Quiz::BorderSparkle() {
     int row = l.row1;
     int col = l.col1;
     for (;;) {
-      console_.MoveCursor(row, col);
       // Nearest whole number, halves to the even one (the default rounding mode).
-      const int fore = static_cast<int>(std::nearbyint(14.0 * console_.NextRandom() + 1.0));
-      console_.SetColours(fore, 0);
-      console_.PrintLine("\xDC");
-      if (row == l.row2 && col == l.col2) break;
+      const int fore = NearestWhole(14.0 * console_.NextRandom() + 1.0);
+      const bool end = row == l.row2 && col == l.col2;
+      if (direct && !(end && i == lines - 1)) {
+        cells[CellIndex(row, col)] = Cell{0xDC, MakeAttribute(fore, 0)};
+      } else {
+        console_.MoveCursor(row, col);
+        console_.SetColours(fore, 0);
+        console_.PrintLine("\xDC");
+      }
+      if (end) break;
       row += dr;
       col += dc;
     }

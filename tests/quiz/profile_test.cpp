@@ -1,4 +1,5 @@
 // The machine profile: palette by display kind, speed classes, and the border animation.
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -68,12 +69,30 @@ TEST(BorderSparkle, DrawsOneCellPerRandomNumberByRing) {
   EXPECT_EQ(RandomsTaken(SpeedClass::Fast), 808);
 }
 
+TEST(BorderSparkle, EachColourIsItsRandomNumberScaledAndRoundedToTheNearest) {
+  // Row 1 between its corners is drawn once, left to right, by the first line: cell k of it
+  // takes the k-th random number r, as colour 14 r + 1 rounded to the nearest whole number.
+  QuizRig rig({});
+  QuizRig twin({});
+  rig.console.SeedRandom(42);
+  twin.console.SeedRandom(42);
+  rig.quiz.Preset(SpeedClass::Fast);
+  rig.quiz.BorderSparkle();
+  twin.console.NextRandom();  // the corner, drawn again later
+  for (int col = 2; col <= 77; ++col) {
+    const int want = static_cast<int>(std::nearbyint(14.0 * twin.console.NextRandom() + 1.0));
+    EXPECT_EQ(rig.console.Cells()[CellIndex(1, col)].attr, want) << col;
+  }
+}
+
 TEST(BorderSparkle, PaintsTheRingsInBrightColoursOnBlack) {
   struct Case {
     SpeedClass speed;
-    int distinct;  // cells painted, repaints counted once
+    int distinct;                // cells painted, repaints counted once
+    std::pair<int, int> cursor;  // after the line end of the last cell
   };
-  for (const Case& c : {Case{SpeedClass::Slow, 198}, Case{SpeedClass::Medium, 388}}) {
+  for (const Case& c : {Case{SpeedClass::Slow, 198, {2, 1}}, Case{SpeedClass::Medium, 388, {3, 1}},
+                        Case{SpeedClass::Fast, 794, {21, 1}}}) {
     QuizRig rig({});
     rig.quiz.Preset(c.speed);
     rig.quiz.BorderSparkle();
@@ -92,6 +111,7 @@ TEST(BorderSparkle, PaintsTheRingsInBrightColoursOnBlack) {
     EXPECT_FALSE(colours.count(0)) << "no cell is black on black";
     EXPECT_EQ(rig.console.Foreground(), 7);
     EXPECT_EQ(rig.console.Background(), 0);
+    EXPECT_EQ(rig.console.CursorPosition(), c.cursor);
   }
 
   // The full animation: three rings, then strokes down columns 4-10 and 72-75 and two

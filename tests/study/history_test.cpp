@@ -1,8 +1,13 @@
 // The history database: opening, keeping and reading answers, upgrades, damaged and unusable
 // files, and two programs writing at once.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -103,7 +108,37 @@ TEST(StudyHistory, TheBoxesKeptAgreeWithTheAnswers) {
   }
   EXPECT_EQ(fromBoxes.Order(questions, 5), fromAnswers.Order(questions, 5));
   EXPECT_EQ(h.Boxes().size(), 12u);
-  EXPECT_TRUE(History::Open("other bank", dir / "history.db").Boxes().empty());
+}
+
+TEST(StudyHistory, AChangedQuestionStartsAfreshAndTheOthersKeepTheirHistory) {
+  TempDir dir;
+  const std::string path = dir / "history.db";
+  {
+    History old = History::Open("bank before", path, {"id1", "id2"});
+    old.Record(Answer(100, 1, true));
+    old.Record(Answer(101, 2, true));
+    old.Record(Answer(102, 1, true));
+  }
+  // Question 2 was changed, so the bank and question 2 have new identities.
+  History h = History::Open("bank after", path, {"id1", "id2 changed"});
+  const auto answers = h.Answers();
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0].questionId, "id1");
+  EXPECT_EQ(answers[1].questionId, "id1");
+  const Schedule schedule = Schedule::FromBoxes(h.Boxes(), 200);
+  EXPECT_EQ(schedule.Box("id1"), 3);
+  EXPECT_EQ(schedule.Box("id2 changed"), 1);
+  EXPECT_TRUE(schedule.Due("id2 changed"));
+  EXPECT_EQ(answers[0].bank, "bank before");
+  h.Record(Answer(300, 1, false));
+  EXPECT_EQ(h.Answers().back().bank, "bank after");
+  EXPECT_EQ(HistoryCsv(h.Answers(), "bank after", {}).substr(65),
+            "1970-01-01T00:01:40Z,bank before,1,1,id1,1,right,2.5,\r\n"
+            "1970-01-01T00:01:42Z,bank before,1,1,id1,1,right,2.5,\r\n"
+            "1970-01-01T00:05:00Z,bank after,2,1,id1,3,wrong,2.5,\r\n");
+  // Told only its bank, a history keeps to the bank's own answers.
+  EXPECT_EQ(History::Open("bank after", path).Answers().size(), 1u);
+  EXPECT_EQ(History::OpenForReading("bank before", path).Answers().size(), 3u);
 }
 
 TEST(StudyHistory, ReadingCreatesNothing) {
@@ -133,7 +168,7 @@ TEST(StudyHistory, UpgradesAnOlderHistoryInPlace) {
   ExecAt(path, kVersion1);
   History h = History::Open("bank", path);
   EXPECT_EQ(h.Problem(), "");
-  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), "3");
+  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), "4");
   // The boxes worked out from the answers kept: q5 missed, then right; q6 right.
   EXPECT_EQ(QueryAt(path,
                     "SELECT group_concat(question || ':' || box || ':' || last, ' ')"
@@ -166,7 +201,7 @@ TEST(StudyHistory, AFailedUpgradeLeavesTheFileAsItWas) {
 }
 
 TEST(StudyHistory, NewerOrForeignFilesAreLeftAlone) {
-  for (const char* sql : {"CREATE TABLE answers(x); PRAGMA user_version = 4;",
+  for (const char* sql : {"CREATE TABLE answers(x); PRAGMA user_version = 5;",
                           "CREATE TABLE mine(x); INSERT INTO mine VALUES (1);"}) {
     TempDir dir;
     const std::string path = dir / "history.db";
@@ -223,6 +258,7 @@ TEST(StudyHistory, AnUnusablePlaceLetsTheQuizGoOnAndSaysSoOnce) {
   for (const std::string& path : {dir / "file/myolex/history.db", dir / "folder"}) {
     History h = History::Open("bank", path);
     const std::string problem = h.Problem();
+    std::fprintf(stderr, "%s\n", problem.c_str());
     EXPECT_NE(problem.find("The study history was not kept: "), std::string::npos) << problem;
     EXPECT_EQ(problem.find('\n'), std::string::npos);
     h.Record(Answer(1, 1, true));
@@ -231,6 +267,39 @@ TEST(StudyHistory, AnUnusablePlaceLetsTheQuizGoOnAndSaysSoOnce) {
     EXPECT_EQ(h.Problem(), problem);  // one line, however many answers went by
   }
   EXPECT_EQ(ReadAll(dir / "file"), "x");
+}
+
+TEST(StudyHistory, AFullDiskLosesOnlyTheAnswersItCannotHoldAndSaysSoOnce) {
+  TempDir dir;
+  const std::string path = dir / "history.db";
+  { History::Open("bank", path).Record(Answer(1, 1, true)); }
+  // A child process whose files may not grow: every write past their size fails, as on a full
+  // disk. It reports through its exit status and a file it wrote before the limit.
+  const pid_t child = fork();
+  if (child == 0) {
+    History h = History::Open("bank", path);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{0, 0};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    for (int i = 2; i < 400; ++i) h.Record(Answer(i, i, i % 2 == 0));
+    const std::string problem = h.Problem();
+    const std::string says =
+        "398 answers were not kept in the study history (keeping an answer in " + path + ": ";
+    const bool right = problem.find('\n') == std::string::npos && problem.rfind(says, 0) == 0;
+    if (!right) std::fprintf(stderr, "%s\n", problem.c_str());
+    _exit(right ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // What was kept before is still there and whole, and the next run writes again.
+  History h = History::Open("bank", path);
+  EXPECT_EQ(h.Problem(), "");
+  EXPECT_GE(h.Answers().size(), 1u);
+  EXPECT_EQ(QueryAt(path, "PRAGMA integrity_check"), "ok");
+  h.Record(Answer(500, 5, true));
+  EXPECT_EQ(h.Answers().back().unixTime, 500);
 }
 
 TEST(StudyHistory, TwoProgramsWriteAtOnce) {

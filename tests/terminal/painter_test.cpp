@@ -357,6 +357,39 @@ TEST(Painter, EndingBoldKeepsTheColoursWhereTheTerminalHasThem) {
   }
 }
 
+TEST(Painter, AChangeOfForegroundIsOneCodeWithTheIntensityItNeeds) {
+  // As above: "A" in the blanks' pen, "B" beside it in another foreground on the same
+  // background. The border of the end screen changes pens like this on every cell.
+  struct Case {
+    const char* name;
+    int colours;
+    std::uint8_t first, second;
+    std::string bytes;
+  } cases[] = {
+      {"256 colours, dark to dark", 256, 0x02, 0x04, "\\e[3;5HA\\e[31mB"},
+      {"256 colours, dark to bright", 256, 0x02, 0x0C, "\\e[3;5HA\\e[91mB"},
+      {"256 colours, bright to dark", 256, 0x0E, 0x01, "\\e[3;5HA\\e[34mB"},
+      {"8 colours, dark to dark", 8, 0x02, 0x04, "\\e[3;5HA\\e[31mB"},
+      {"8 colours, bold begins", 8, 0x02, 0x0C, "\\e[3;5HA\\e[1;31mB"},
+      {"8 colours, bold stays", 8, 0x0A, 0x0C, "\\e[3;5HA\\e[31mB"},
+      {"8 colours, bold ends", 8, 0x0E, 0x01, "\\e[3;5HA\\e[22;34mB"},
+      {"8 colours, a new background too", 8, 0x0E, 0x11, "\\e[3;5HA\\e[22;34;44mB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Painter painter(Xterm(c.colours), Utf8Glyphs());
+    painter.Resize(25, 80);
+    TextBuffer grid = Blank(c.first);
+    std::string out;
+    painter.Paint(grid, kHidden, out);
+    grid[CellIndex(3, 5)].ch = 'A';
+    grid[CellIndex(3, 6)] = Cell{'B', c.second};
+    out.clear();
+    painter.Paint(grid, kHidden, out);
+    EXPECT_EQ(Show(out), c.bytes);
+  }
+}
+
 TEST(Painter, ASingleCellSkipTakesTheShortestMove) {
   // "x" and "y" around one cell of other colours, which cannot be written over in their pen.
   struct Case {

@@ -109,10 +109,15 @@ test('a short test on one question per area: areas by keys and by a click, right
   await waitForText(page, 'Question Number: #80', {at: [1, 1]});
   await waitForText(page, ANSWER, {at: [23, 25]});
   await shot(page, 'question.png');
+  // A screen reader hears the question and, after the answer, the score.
+  const heard = (text) => page.waitForFunction((text) => document.getElementById('live').textContent.includes(text),
+                                               {timeout: 5000}, text);
+  await heard('What is the origin of the long head of the triceps brachii muscle?');
   // Right.
   await press(page, 'Digit4');
   await waitForText(page, 'SCORE:  100% OF  1 QUESTIONS.', {at: [3, 42]});
   assert.ok((await rows(page))[15].startsWith('*Infraglenoid tubercle of the scapula'));
+  await heard('SCORE:  100% OF  1 QUESTIONS.');
   // Wrong.
   await press(page, 'Space');
   await waitForNoText(page, 'SCORE:');

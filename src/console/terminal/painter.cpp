@@ -163,6 +163,17 @@ Painter::Painter(TermStrings strings, GlyphTable glyphs)
   // A terminal that takes the standard colour codes takes the standard code for normal
   // intensity; one without colours may be older than it.
   normalIntensity_ = strings_.ansiAttributes && strings_.colours >= 8;
+  // The commonest change of a coloured screen, a new foreground (with bold begun or ended),
+  // spelt once here as the general case below would spell it.
+  for (int c = 0; c < 16; ++c) {
+    constexpr int kIntensity[] = {0, 1, 22};
+    for (int change = 0; change < 3; ++change) {
+      SgrParams params;
+      if (kIntensity[change] != 0) params.Add(kIntensity[change]);
+      params.AddColour(c, 30, 90, 38);
+      params.AppendTo(foreChanges_[change][c]);
+    }
+  }
 }
 
 void Painter::AppendMoveTo(int row, int col, std::string& out) const {
@@ -235,6 +246,11 @@ void Painter::ResetPen(std::string& out) {
 
 void Painter::SetPen(const Pen& pen, std::string& out) {
   if (penKnown_ && pen_ == pen) return;
+  if (const int change = ForeChange(pen); change >= 0) {
+    out += foreChanges_[change][pen.fore];
+    pen_ = pen;
+    return;
+  }
   const bool reset = !penKnown_ || (pen_.bold && !pen.bold) || (pen_.blink && !pen.blink) ||
                      (pen_.reverse && !pen.reverse) || (pen_.dim && !pen.dim) ||
                      (pen.fore < 0 && pen_.fore >= 0) || (pen.back < 0 && pen_.back >= 0);
@@ -250,6 +266,17 @@ void Painter::SetPen(const Pen& pen, std::string& out) {
   if (pen.fore >= 0 && pen.fore != pen_.fore) out += foregrounds_[pen.fore];
   if (pen.back >= 0 && pen.back != pen_.back) out += backgrounds_[pen.back];
   pen_ = pen;
+}
+
+int Painter::ForeChange(const Pen& pen) const {
+  if (!strings_.ansiAttributes || !penKnown_ || pen.fore < 0 || pen.fore == pen_.fore ||
+      pen.back != pen_.back || pen.blink != pen_.blink || pen.reverse != pen_.reverse || pen.dim ||
+      pen_.dim) {
+    return -1;
+  }
+  if (pen.bold == pen_.bold) return 0;
+  if (pen.bold) return 1;
+  return normalIntensity_ ? 2 : -1;
 }
 
 void Painter::SetAnsiPen(const Pen& pen, bool reset, std::string& out) {

@@ -100,6 +100,9 @@ class Painter {
   bool UsesRightOne(int gap) const;      // the one-cell move is the shorter
   void SetPen(const Pen& pen, std::string& out);
   void SetAnsiPen(const Pen& pen, bool reset, std::string& out);
+  // For a change of the known pen to pen in its foreground alone (0), with bold begun (1) or
+  // ended (2) on a terminal with the standard codes: the index into foreChanges_; else -1.
+  int ForeChange(const Pen& pen) const;
   void SetLineSet(bool on, std::string& out);
   void SetCursorVisible(bool visible, std::string& out);
   void ResetPen(std::string& out);
@@ -112,6 +115,8 @@ class Painter {
   bool ansiRight_ = false;       // right(n) is ESC [ n C
   std::string foregrounds_[16];  // strings_.foreground(c), for the non-combined pens
   std::string backgrounds_[16];
+  // ESC [ 3x m, ESC [ 1 ; 3x m and ESC [ 22 ; 3x m (or their bright forms) for each colour.
+  std::string foreChanges_[3][16];
   // True when leaving bold or dim takes ESC [ 22 m rather than a full reset.
   bool normalIntensity_ = false;
   int rows_ = kScreenRows;

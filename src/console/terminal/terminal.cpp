@@ -271,6 +271,8 @@ TerminalBackend::Impl::Impl() {
     mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
     mode.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
     mode.c_lflag |= ISIG;
+    // The painter sends no newline or tab, so the kernel need not look at each byte it writes.
+    mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     tcsetattr(STDIN_FILENO, TCSANOW, &mode);
     def_prog_mode();
   }

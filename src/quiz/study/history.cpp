@@ -1,15 +1,16 @@
 // The history database: one SQLite file per user, one transaction per judged answer.
 //
-// Schema version 3 (PRAGMA user_version):
+// Schema version 4 (PRAGMA user_version):
 //   banks(id, identity)                      one row per bank identity
 //   runs(id, bank, started)                  one row per run of the program that kept an answer
-//   boxes(bank, question, box, last)         each question's Leitner box and last answer, kept
-//                                            with every answer so that start-up reads one row
-//                                            per question, not every answer
+//   boxes(question, box, last)               each question's Leitner box and last answer, by the
+//                                            question's identity (whatever bank it was asked
+//                                            from), kept with every answer so that start-up
+//                                            reads one row per question, not every answer
 //   answers(id, bank, run, time, number, question, choice, right, seconds)  read by a scan in
 //                                            id order: no index (one bank is the usual case)
 // Version 1 had no runs: its answers are given one run per bank and day on upgrade. Version 2 had
-// no boxes: they are worked out from the answers on upgrade.
+// no boxes and version 3 kept them per bank: they are worked out again from the answers.
 //
 // Commits use WAL with synchronous=NORMAL: a committed answer survives the program being killed
 // or its terminal hung up (the log is in the system's hands once written); only a power cut can
@@ -21,16 +22,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 
 #include "quiz/study/study.h"
 
 namespace myolex::study {
 namespace {
 
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 constexpr int kBusyMilliseconds = 5000;
 
 constexpr const char* kCreateSql =
@@ -41,9 +44,9 @@ constexpr const char* kCreateSql =
     " run INTEGER REFERENCES runs(id), time INTEGER NOT NULL, number INTEGER NOT NULL,"
     " question TEXT NOT NULL, choice INTEGER NOT NULL, right INTEGER NOT NULL,"
     " seconds REAL NOT NULL);"
-    "CREATE TABLE boxes(bank INTEGER NOT NULL REFERENCES banks(id), question TEXT NOT NULL,"
-    " box INTEGER NOT NULL, last INTEGER NOT NULL, PRIMARY KEY(bank, question)) WITHOUT ROWID;"
-    "PRAGMA user_version = 3;";
+    "CREATE TABLE boxes(question TEXT PRIMARY KEY, box INTEGER NOT NULL, last INTEGER NOT NULL)"
+    " WITHOUT ROWID;"
+    "PRAGMA user_version = 4;";
 
 // From version 1: the runs table, and one run per bank and (UTC) day for the answers kept.
 constexpr const char* kUpgrade1Sql =
@@ -56,23 +59,23 @@ constexpr const char* kUpgrade1Sql =
     " AND date(r.started, 'unixepoch') = date(answers.time, 'unixepoch'));"
     "PRAGMA user_version = 2;";
 
-// From version 2: each question's box is one more than its right answers since its last wrong
-// one (box 1 for none), at most 5.
-constexpr const char* kUpgrade2Sql =
-    "CREATE TABLE boxes(bank INTEGER NOT NULL REFERENCES banks(id), question TEXT NOT NULL,"
-    " box INTEGER NOT NULL, last INTEGER NOT NULL, PRIMARY KEY(bank, question)) WITHOUT ROWID;"
-    "INSERT INTO boxes(bank, question, box, last)"
-    " SELECT a.bank, a.question, min(5, 1 + sum(a.id > w.lastWrong)), max(a.time)"
-    " FROM answers a JOIN (SELECT bank, question,"
-    "  max(CASE WHEN right THEN 0 ELSE id END) AS lastWrong FROM answers GROUP BY bank, question) w"
-    " ON w.bank = a.bank AND w.question = a.question GROUP BY a.bank, a.question;"
-    "PRAGMA user_version = 3;";
+// From versions 1 (after the step above) to 3: each question's box is one more than its right
+// answers since its last wrong one (box 1 for none), at most 5.
+constexpr const char* kUpgradeBoxesSql =
+    "DROP TABLE IF EXISTS boxes;"
+    "CREATE TABLE boxes(question TEXT PRIMARY KEY, box INTEGER NOT NULL, last INTEGER NOT NULL)"
+    " WITHOUT ROWID;"
+    "INSERT INTO boxes(question, box, last)"
+    " SELECT a.question, min(5, 1 + sum(a.id > w.lastWrong)), max(a.time)"
+    " FROM answers a JOIN (SELECT question, max(CASE WHEN right THEN 0 ELSE id END) AS lastWrong"
+    "  FROM answers GROUP BY question) w ON w.question = a.question GROUP BY a.question;"
+    "PRAGMA user_version = 4;";
 
 // A right answer moves its question up a box, at most to the last; a wrong one back to the first.
 constexpr const char* kBoxSql =
-    "INSERT INTO boxes(bank, question, box, last) VALUES (?1, ?2, CASE WHEN ?3 THEN 2 ELSE 1 END,"
-    " ?4) ON CONFLICT(bank, question) DO UPDATE SET"
-    " box = CASE WHEN ?3 THEN min(box + 1, 5) ELSE 1 END, last = max(last, ?4)";
+    "INSERT INTO boxes(question, box, last) VALUES (?1, CASE WHEN ?2 THEN 2 ELSE 1 END, ?3)"
+    " ON CONFLICT(question) DO UPDATE SET"
+    " box = CASE WHEN ?2 THEN min(box + 1, 5) ELSE 1 END, last = max(last, ?3)";
 
 bool Damaged(int code) {
   const int primary = code & 0xff;
@@ -130,6 +133,18 @@ bool LooksLikeADatabase(const std::string& path) {
   return n == 0 || (n == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0);
 }
 
+const std::string& BankIdentityOf(std::int64_t row,
+                                  const std::map<std::int64_t, std::string>& names) {
+  static const std::string kUnknown;
+  const auto it = names.find(row);
+  return it == names.end() ? kUnknown : it->second;
+}
+
+// How a line about a history that is not in use begins.
+std::string NotKept(bool forReading) {
+  return forReading ? "The study history could not be read: " : "The study history was not kept: ";
+}
+
 int Exec(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
@@ -160,17 +175,29 @@ std::string DefaultHistoryPath(const std::string& xdgStateHome, const std::strin
 }
 
 History History::Open(const std::string& bankId, const std::string& path) {
+  return Open(bankId, path, {});
+}
+
+History History::Open(const std::string& bankId, const std::string& path,
+                      const std::vector<std::string>& questionIds) {
   History h;
   h.bankId_ = bankId;
   h.path_ = path;
+  h.questionIds_.insert(questionIds.begin(), questionIds.end());
   h.OpenAt(false);
   return h;
 }
 
 History History::OpenForReading(const std::string& bankId, const std::string& path) {
+  return OpenForReading(bankId, path, {});
+}
+
+History History::OpenForReading(const std::string& bankId, const std::string& path,
+                                const std::vector<std::string>& questionIds) {
   History h;
   h.bankId_ = bankId;
   h.path_ = path;
+  h.questionIds_.insert(questionIds.begin(), questionIds.end());
   h.OpenAt(true);
   return h;
 }
@@ -184,6 +211,7 @@ History& History::operator=(History&& o) noexcept {
     Close();
     bankId_ = std::move(o.bankId_);
     path_ = std::move(o.path_);
+    questionIds_ = std::move(o.questionIds_);
     db_ = std::exchange(o.db_, nullptr);
     insert_ = std::exchange(o.insert_, nullptr);
     box_ = std::exchange(o.box_, nullptr);
@@ -259,19 +287,21 @@ void History::OpenAt(bool forReading) {
       if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
       if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
       if (rc != SQLITE_OK) Exec(db_, "ROLLBACK");
-    } else if (rc == SQLITE_OK && (version == 1 || version == 2) && !forReading) {
+    } else if (rc == SQLITE_OK && version >= 1 && version < kSchemaVersion && !forReading) {
       // Every step of the upgrade in one transaction: the file is either as it was or whole.
       rc = Exec(db_, "BEGIN IMMEDIATE");
       if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
       if (rc == SQLITE_OK && version == 1) rc = Exec(db_, kUpgrade1Sql);
-      if (rc == SQLITE_OK && (version == 1 || version == 2)) rc = Exec(db_, kUpgrade2Sql);
+      if (rc == SQLITE_OK && version >= 1 && version < kSchemaVersion) {
+        rc = Exec(db_, kUpgradeBoxesSql);
+      }
       if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
       if (rc != SQLITE_OK) {
         const std::string why = sqlite3_errmsg(db_);
         Exec(db_, "ROLLBACK");
         if (!Damaged(rc)) {
-          openProblem_ = "The study history was not kept: " + path_ +
-                         " could not be brought up to date (" + why + "); it is left as it was.";
+          openProblem_ = NotKept(forReading) + path_ + " could not be brought up to date (" + why +
+                         "); it is left as it was.";
           Close();
           UpdateProblem();
           return;
@@ -281,11 +311,10 @@ void History::OpenAt(bool forReading) {
       }
     }
     if (rc == SQLITE_OK && version != kSchemaVersion) {
-      openProblem_ = "The study history was not kept: " + path_ +
+      openProblem_ = NotKept(forReading) + path_ +
                      (version > kSchemaVersion ? " is from a newer Myolex; it is left as it was."
-                      : version == 1 || version == 2
-                          ? " is older; the next study run brings it up to date."
-                          : " is not a Myolex study history; it is left as it was.");
+                      : version >= 1 ? " is older; the next study run brings it up to date."
+                                     : " is not a Myolex study history; it is left as it was.");
       Close();
       UpdateProblem();
       return;
@@ -326,13 +355,13 @@ void History::OpenAt(bool forReading) {
     const std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     Close();
     if (!Damaged(rc) || forReading || attempt > 0) {
-      openProblem_ = "The study history was not kept: " + path_ + ": " + why + ".";
+      openProblem_ = NotKept(forReading) + path_ + ": " + why + ".";
       UpdateProblem();
       return;
     }
     const std::string aside = MoveAside(path_);
     if (aside.empty()) {
-      openProblem_ = "The study history was not kept: " + path_ +
+      openProblem_ = NotKept(forReading) + path_ +
                      " is damaged and could not be moved aside; it is left as it was.";
       UpdateProblem();
       return;
@@ -397,16 +426,15 @@ void History::Record(const AnswerRecord& a) {
     sqlite3_bind_text(insert_, 5, a.questionId.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int(insert_, 6, a.choice);
     sqlite3_bind_int(insert_, 7, a.right ? 1 : 0);
-    sqlite3_bind_double(insert_, 8, a.seconds);
+    sqlite3_bind_double(insert_, 8, std::isfinite(a.seconds) ? a.seconds : 0.0);
     rc = sqlite3_step(insert_) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
     sqlite3_reset(insert_);
   }
   if (rc == SQLITE_OK) {
     sqlite3_reset(box_);
-    sqlite3_bind_int64(box_, 1, bankRow_);
-    sqlite3_bind_text(box_, 2, a.questionId.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(box_, 3, a.right ? 1 : 0);
-    sqlite3_bind_int64(box_, 4, a.unixTime);
+    sqlite3_bind_text(box_, 1, a.questionId.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(box_, 2, a.right ? 1 : 0);
+    sqlite3_bind_int64(box_, 3, a.unixTime);
     rc = sqlite3_step(box_) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
     sqlite3_reset(box_);
   }
@@ -423,7 +451,7 @@ void History::Fail(const std::string& doing, int code) {
   if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
   if (bankRow_ != 0 && run_ == 0) bankRow_ = 0;  // the bank's row may have been rolled back
   ++lost_;
-  lostReason_ = doing + ": " + why;
+  lostReason_ = doing + " in " + path_ + ": " + why;
   if (Damaged(code)) {
     // Found damaged while running: never written again; moved aside so that the next run
     // begins a new history.
@@ -449,24 +477,44 @@ std::vector<AnswerRecord> History::Answers() const {
   std::vector<AnswerRecord> answers;
   if (!db_) return answers;
   sqlite3_stmt* st = nullptr;
+  // By the bank's questions when they are known (whatever bank they were asked from), else by
+  // the bank.
+  const bool byQuestion = !questionIds_.empty();
   if (sqlite3_prepare_v2(db_,
-                         "SELECT time, number, question, choice, right, seconds, run FROM answers"
-                         " WHERE +bank = (SELECT id FROM banks WHERE identity = ?1) ORDER BY id",
+                         byQuestion
+                             ? "SELECT time, number, question, choice, right, seconds, run, bank"
+                               " FROM answers ORDER BY id"
+                             : "SELECT time, number, question, choice, right, seconds, run, bank"
+                               " FROM answers WHERE +bank = (SELECT id FROM banks WHERE identity"
+                               " = ?1) ORDER BY id",
                          -1, &st, nullptr) != SQLITE_OK) {
     return answers;
   }
   sqlite3_bind_text(st, 1, bankId_.c_str(), -1, SQLITE_TRANSIENT);
   answers.reserve(4096);
+  // The banks' identities by their rows, read once (there are few).
+  std::map<std::int64_t, std::string> bankNames;
+  sqlite3_stmt* banks = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT id, identity FROM banks", -1, &banks, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(banks) == SQLITE_ROW) {
+      const auto* identity = sqlite3_column_text(banks, 1);
+      bankNames[sqlite3_column_int64(banks, 0)] =
+          identity ? reinterpret_cast<const char*>(identity) : "";
+    }
+  }
+  sqlite3_finalize(banks);
   while (sqlite3_step(st) == SQLITE_ROW) {
     AnswerRecord a;
     a.unixTime = sqlite3_column_int64(st, 0);
     a.number = sqlite3_column_int(st, 1);
     const auto* id = sqlite3_column_text(st, 2);
     if (id) a.questionId.assign(reinterpret_cast<const char*>(id), sqlite3_column_bytes(st, 2));
+    if (byQuestion && !questionIds_.contains(a.questionId)) continue;
     a.choice = sqlite3_column_int(st, 3);
     a.right = sqlite3_column_int(st, 4) != 0;
     a.seconds = sqlite3_column_double(st, 5);
     a.run = sqlite3_column_int64(st, 6);
+    a.bank = BankIdentityOf(sqlite3_column_int64(st, 7), bankNames);
     answers.push_back(std::move(a));
   }
   sqlite3_finalize(st);
@@ -481,13 +529,10 @@ std::vector<QuestionBox> History::Boxes() const {
   std::vector<QuestionBox> boxes;
   if (!db_) return boxes;
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_,
-                         "SELECT question, box, last FROM boxes"
-                         " WHERE bank = (SELECT id FROM banks WHERE identity = ?1)",
-                         -1, &st, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db_, "SELECT question, box, last FROM boxes", -1, &st, nullptr) !=
+      SQLITE_OK) {
     return boxes;
   }
-  sqlite3_bind_text(st, 1, bankId_.c_str(), -1, SQLITE_TRANSIENT);
   while (sqlite3_step(st) == SQLITE_ROW) {
     QuestionBox b;
     const auto* id = sqlite3_column_text(st, 0);

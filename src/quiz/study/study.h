@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -20,16 +21,18 @@ struct sqlite3_stmt;
 
 namespace myolex::study {
 
-// One judged answer. run is filled by History::Answers() (which run of the program gave it);
-// Record ignores it, the history numbers its own run.
+// One judged answer. run and bank are filled by History::Answers() (which run of the program gave
+// it, and the identity of the bank it was asked from); Record ignores them, the history numbers
+// its own run and knows its bank.
 struct AnswerRecord {
   std::int64_t unixTime = 0;
-  int number = 0;          // the question's number (QNUM without "#")
-  std::string questionId;  // QuestionIdentity of the question as it was asked
-  int choice = 0;          // 1-5, the digit the student pressed, in the order shown
+  int number = 0;            // the question's number (QNUM without "#")
+  std::string questionId{};  // QuestionIdentity of the question as it was asked
+  int choice = 0;            // 1-5, the digit the student pressed, in the order shown
   bool right = false;
   double seconds = 0;  // from the question shown to the answer
   std::int64_t run = 0;
+  std::string bank{};
 };
 
 // One question's place in the Leitner schedule, as the history keeps it.
@@ -56,9 +59,16 @@ class History {
   // Opens (making the folder 0700 and the file 0600 as needed) the history at path, "" being
   // DefaultHistoryPath of this process's environment. Never throws.
   static History Open(const std::string& bankId, const std::string& path);
+  // The same, told the identities of the bank's questions: Answers() are then the answers to
+  // those questions from whatever bank they were asked, so that a bank with one question
+  // changed keeps the history of the others (with the bank alone, a changed bank starts afresh).
+  static History Open(const std::string& bankId, const std::string& path,
+                      const std::vector<std::string>& questionIds);
   // Opens an existing history read-only, for "myolex --history": creates nothing, and a file
   // that is not there reads as an empty history with no problem.
   static History OpenForReading(const std::string& bankId, const std::string& path);
+  static History OpenForReading(const std::string& bankId, const std::string& path,
+                                const std::vector<std::string>& questionIds);
 
   History(History&&) noexcept;
   History& operator=(History&&) noexcept;
@@ -66,10 +76,12 @@ class History {
 
   // Commits one answer; a failure is remembered for Problem() and the quiz goes on.
   void Record(const AnswerRecord& a);
-  // This bank's answers, oldest first (empty when the history could not be read).
+  // This bank's answers (or its questions', see Open), oldest first; empty when the history
+  // could not be read.
   std::vector<AnswerRecord> Answers() const;
-  // The box of every question of this bank that has been answered: what a study draw needs,
-  // one row per question however long the history (Schedule::FromBoxes).
+  // The box of every question ever answered, by its identity, whatever bank it was asked
+  // from: what a study draw needs, one row per question however long the history
+  // (Schedule::FromBoxes). A changed question has a new identity and so no box yet.
   std::vector<QuestionBox> Boxes() const;
   // This run's number in the history (0 until its first answer is kept).
   std::int64_t Run() const { return run_; }
@@ -89,6 +101,7 @@ class History {
 
   std::string bankId_;
   std::string path_;
+  std::unordered_set<std::string> questionIds_;  // empty: answers are chosen by the bank
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   sqlite3_stmt* box_ = nullptr;
@@ -162,7 +175,8 @@ std::string SummaryText(const std::vector<AnswerRecord>& thisRun,
                         const QuestionTexts& questions);
 // "myolex --history": the whole record of the bank in the same form.
 std::string HistoryText(const std::vector<AnswerRecord>& history, const QuestionTexts& questions);
-// "myolex --history --csv": every answer, a header row then one row each, RFC 4180 (CRLF).
+// "myolex --history --csv": every answer, a header row then one row each, RFC 4180 (CRLF). The
+// bank column is the answer's own bank, bankId when it is not known.
 std::string HistoryCsv(const std::vector<AnswerRecord>& history, const std::string& bankId,
                        const QuestionTexts& questions);
 

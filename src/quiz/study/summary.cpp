@@ -226,10 +226,10 @@ std::string HistoryCsv(const std::vector<AnswerRecord>& history, const std::stri
     const auto q = questions.find(a.number);
     std::string question = q == questions.end() ? "" : q->second;
     question.erase(question.find_last_not_of(' ') + 1);
-    csv += std::string(time) + "," + CsvField(bankId) + "," + std::to_string(a.run) + "," +
-           std::to_string(a.number) + "," + CsvField(a.questionId) + "," +
-           std::to_string(a.choice) + "," + (a.right ? "right" : "wrong") + "," + seconds + "," +
-           CsvField(VisibleText(question, LineEnds::Kept)) + "\r\n";
+    csv += std::string(time) + "," + CsvField(a.bank.empty() ? bankId : a.bank) + "," +
+           std::to_string(a.run) + "," + std::to_string(a.number) + "," + CsvField(a.questionId) +
+           "," + std::to_string(a.choice) + "," + (a.right ? "right" : "wrong") + "," + seconds +
+           "," + CsvField(VisibleText(question, LineEnds::Kept)) + "\r\n";
   }
   return csv;
 }
