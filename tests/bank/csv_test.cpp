@@ -160,6 +160,25 @@ TEST(BankCsv, AFaultRepeatedInAFieldIsReportedOnceAndCounted) {
                           }));
 }
 
+// Faults in a field's text after its closing quote (kept as it stands, quotes and all) are
+// placed at their own characters, not shifted by quotes taken for doubled ones.
+TEST(BankCsv, FaultsAfterAClosingQuoteKeepTheirPlaces) {
+  struct Case {
+    const char* name;
+    std::string csv;
+    std::vector<std::string> faults;
+  };
+  const Case cases[] = {
+      {"quotes in the text after the closing quote",
+       kCsvHeader + "#1,\"Q\"x\"\"\x01,*a,b,c,d,e\n",
+       {"2:7: text after the closing quote of a field", "2:10: control character U+0001 in QUEST"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Faults(ParseBankCsv(c.csv)), c.faults);
+  }
+}
+
 TEST(BankTool, BuildShowsTheFirstHundredFaultsAndCountsTheRest) {
   TempDir dir;
   std::string csv = kCsvHeader;

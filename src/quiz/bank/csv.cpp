@@ -291,7 +291,11 @@ void FieldPositions::Start() {
   pos_ = field_->where;
   raw_ = field_->rawBegin;
   decoded_ = 0;
-  if (field_->quoted) Step();
+  inQuotes_ = field_->quoted;
+  if (inQuotes_) {
+    Step();
+    PassClosingQuote();
+  }
 }
 
 void FieldPositions::Step() {
@@ -299,11 +303,24 @@ void FieldPositions::Step() {
   ++raw_;
 }
 
+// At the closing quote (a quote not doubled) the quoted text ends; the text after it, if any,
+// is the field's next character.
+void FieldPositions::PassClosingQuote() {
+  if (!inQuotes_ || raw_ >= text_.size() || text_[raw_] != '"') return;
+  if (raw_ + 1 < text_.size() && text_[raw_ + 1] == '"') return;  // a doubled quote
+  inQuotes_ = false;
+  if (raw_ + 1 < text_.size() && text_[raw_ + 1] != ',' && text_[raw_ + 1] != '\r' &&
+      text_[raw_ + 1] != '\n') {
+    Step();
+  }
+}
+
 CsvPosition FieldPositions::At(std::size_t offset) {
   if (offset < decoded_) Start();
   for (; decoded_ < offset && raw_ < text_.size(); ++decoded_) {
-    if (field_->quoted && text_[raw_] == '"') Step();  // the first quote of a doubled pair
+    if (inQuotes_ && text_[raw_] == '"') Step();  // the first quote of a doubled pair
     Step();
+    PassClosingQuote();
   }
   return pos_;
 }

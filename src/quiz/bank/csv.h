@@ -80,7 +80,11 @@ class CsvReader {
 
 // Positions of byte offsets in one field's decoded text. Asked for offsets in rising order it
 // walks the field's raw text once, so the faults of a field cost time linear in its size.
-// Invariant: pos_ is the position of raw byte raw_, which is where decoded byte decoded_ starts.
+// A quoted field's text may go on after its closing quote (a fault, but read as it stands):
+// there a quote is one character, not half of a doubled one.
+// Invariant: pos_ is the position of raw byte raw_, which is where decoded byte decoded_ starts
+// (or the closing quote, when nothing of the field follows it); inQuotes_ says raw_ is inside
+// the field's quotes.
 class FieldPositions {
  public:
   FieldPositions(std::string_view text, const CsvField& field);
@@ -90,12 +94,14 @@ class FieldPositions {
  private:
   void Start();
   void Step();
+  void PassClosingQuote();
 
   std::string_view text_;
   const CsvField* field_;
   CsvPosition pos_;
   std::size_t raw_ = 0;
   std::size_t decoded_ = 0;
+  bool inQuotes_ = false;
 };
 
 // A fault of one row: the column (0-6, or -1 for the row as a whole), the byte offset within
