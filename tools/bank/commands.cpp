@@ -49,6 +49,19 @@ ToolStatus PlanOutput(OutputTarget& target, const char* command, const std::stri
 
 }  // namespace
 
+void ListCsvFaults(const std::string& csvPath, const std::vector<BankFault>& shown,
+                   std::size_t total, std::ostream& err) {
+  for (const BankFault& f : shown) {
+    err << kPrefix << csvPath << ':' << f.where.line << ':' << f.where.column << ": " << f.what
+        << '\n';
+  }
+  if (total > shown.size()) {
+    const std::size_t more = total - shown.size();
+    err << kPrefix << csvPath << ": " << more << (more == 1 ? " more fault" : " more faults")
+        << " not shown\n";
+  }
+}
+
 void ReportAreas(const std::string& name, int count, const std::vector<bool>& present,
                  std::ostream& out) {
   struct Area {
@@ -93,7 +106,6 @@ ToolStatus Build(const std::string& csvPath, const std::string& outPath, std::os
   }
   // One pass reads and checks every row, keeping only where each number's row starts and the
   // first faults; the rows are read again, by number, as they go into the database.
-  constexpr std::size_t kFaultsShown = 100;
   constexpr std::size_t kNone = std::string::npos;
   std::vector<BankFault> faults;
   std::size_t faultCount = 0;
@@ -113,16 +125,7 @@ ToolStatus Build(const std::string& csvPath, const std::string& outPath, std::os
         }
       });
   if (faultCount > 0) {
-    // The first faults say what is wrong; thousands more (a stray quote) would bury that.
-    for (const BankFault& f : faults) {
-      err << kPrefix << csvPath << ':' << f.where.line << ':' << f.where.column << ": " << f.what
-          << '\n';
-    }
-    if (faultCount > faults.size()) {
-      const std::size_t more = faultCount - faults.size();
-      err << kPrefix << csvPath << ": " << more << (more == 1 ? " more fault" : " more faults")
-          << " not shown\n";
-    }
+    ListCsvFaults(csvPath, faults, faultCount, err);
     err << kPrefix << faultCount << (faultCount == 1 ? " fault" : " faults") << "; " << outPath
         << " not written\n";
     return ToolStatus::DataFaults;
@@ -189,7 +192,6 @@ ToolStatus Check(const std::string& dbPath, std::ostream& out, std::ostream& err
   }
 
   // As build does: the first faults say what is wrong, a count stands for the rest.
-  constexpr std::size_t kFaultsShown = 100;
   std::size_t faults = 0;
   CheckBankRows(
       rows, [](std::size_t r) { return "in row " + std::to_string(r + 1); },

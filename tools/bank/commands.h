@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "quiz/bank/csv.h"
+
 namespace myolex::bank {
 
 // Every exit status of myolex-bank.
@@ -30,6 +32,14 @@ ToolStatus Template(const std::string& outPath, std::ostream& out, std::ostream&
 // present is indexed by question number, at least up to the highest an area can draw.
 void ReportAreas(const std::string& name, int count, const std::vector<bool>& present,
                  std::ostream& out);
+
+// How many of a CSV's faults are listed; a count stands for the rest, which (a stray quote)
+// would bury what is wrong.
+inline constexpr std::size_t kFaultsShown = 100;
+// Lists shown (the first faults of csvPath, at most kFaultsShown) with their lines and columns,
+// then how many more of all `total` there are.
+void ListCsvFaults(const std::string& csvPath, const std::vector<BankFault>& shown,
+                   std::size_t total, std::ostream& err);
 
 // Writes the bank of dbPath as canonical CSV to outPath, or to out when outPath is empty.
 ToolStatus Export(const std::string& dbPath, const std::string& outPath, std::ostream& out,

@@ -35,18 +35,9 @@ ToolStatus CheckCsv(const std::string& csvPath, std::ostream& out, std::ostream&
   }
   const CsvCheck bank = ParseBankCsv(text);
   if (!bank.faults.empty()) {
-    constexpr std::size_t kFaultsShown = 100;  // as build shows them
     const std::size_t shown = std::min(bank.faults.size(), kFaultsShown);
-    for (std::size_t k = 0; k < shown; ++k) {
-      const BankFault& f = bank.faults[k];
-      err << kPrefix << csvPath << ':' << f.where.line << ':' << f.where.column << ": " << f.what
-          << '\n';
-    }
-    if (bank.faults.size() > shown) {
-      const std::size_t more = bank.faults.size() - shown;
-      err << kPrefix << csvPath << ": " << more << (more == 1 ? " more fault" : " more faults")
-          << " not shown\n";
-    }
+    ListCsvFaults(csvPath, {bank.faults.begin(), bank.faults.begin() + static_cast<long>(shown)},
+                  bank.faults.size(), err);
     err << kPrefix << csvPath << ": " << bank.faults.size()
         << (bank.faults.size() == 1 ? " fault\n" : " faults\n");
     return ToolStatus::DataFaults;

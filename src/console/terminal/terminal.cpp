@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "console/exit.h"
+#include "console/wallclock.h"
 #include "glyphs.h"
 #include "input.h"
 #include "keymap.h"
@@ -705,17 +706,7 @@ Nanos TerminalBackend::Monotonic() {
 }
 
 LocalTime TerminalBackend::WallClock() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm tm{};
-  localtime_r(&ts.tv_sec, &tm);
-  return LocalTime{tm.tm_year + 1900,
-                   tm.tm_mon + 1,
-                   tm.tm_mday,
-                   tm.tm_hour,
-                   tm.tm_min,
-                   tm.tm_sec,
-                   static_cast<int>(ts.tv_nsec / 10'000'000)};
+  return SystemWallClock();
 }
 
 }  // namespace myolex

@@ -5,7 +5,8 @@
 #include <emscripten.h>
 
 #include <cmath>
-#include <ctime>
+
+#include "console/wallclock.h"
 
 // clang-format off
 // Hands the page the 4000 bytes of the grid (character then attribute per cell), valid only
@@ -103,17 +104,7 @@ Nanos WebBackend::Monotonic() {
 }
 
 LocalTime WebBackend::WallClock() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm tm{};
-  localtime_r(&ts.tv_sec, &tm);
-  return LocalTime{tm.tm_year + 1900,
-                   tm.tm_mon + 1,
-                   tm.tm_mday,
-                   tm.tm_hour,
-                   tm.tm_min,
-                   tm.tm_sec,
-                   static_cast<int>(ts.tv_nsec / 10'000'000)};
+  return SystemWallClock();
 }
 
 }  // namespace myolex
