@@ -14,6 +14,7 @@
 
 #include "quiz/bank/store.h"
 #include "support/bank_files.h"
+#include "support/temp_dir.h"
 
 namespace myolex::testing {
 
@@ -21,34 +22,6 @@ namespace fs = std::filesystem;
 
 // The header row of a bank CSV.
 inline const std::string kCsvHeader = "QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\n";
-
-// A fresh directory, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "myolex-bank-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const fs::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  // The names of the files in the directory.
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(path_)) names.insert(e.path().filename());
-    return names;
-  }
-
- private:
-  fs::path path_;
-};
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
