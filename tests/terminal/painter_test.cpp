@@ -326,6 +326,21 @@ TEST(Painter, AFullRepaintClearsInTheColoursOfTheCommonestBlank) {
   }
 }
 
+// What goes out when "A" is written in the blanks' pen `first` and then "B" beside it in
+// `second`, on an xterm of the given colours, after a first full paint.
+std::string PenChangeBytes(int colours, std::uint8_t first, std::uint8_t second) {
+  Painter painter(Xterm(colours), Utf8Glyphs());
+  painter.Resize(25, 80);
+  TextBuffer grid = Blank(first);
+  std::string out;
+  painter.Paint(grid, kHidden, out);
+  grid[CellIndex(3, 5)].ch = 'A';
+  grid[CellIndex(3, 6)] = Cell{'B', second};
+  out.clear();
+  painter.Paint(grid, kHidden, out);
+  return Show(out);
+}
+
 TEST(Painter, EndingBoldKeepsTheColoursWhereTheTerminalHasThem) {
   // "A" in the first attribute (the pen of the blanks around it), then "B" in the second beside
   // it. Where the terminal takes the standard colour codes, normal intensity (22) ends bold
@@ -343,17 +358,7 @@ TEST(Painter, EndingBoldKeepsTheColoursWhereTheTerminalHasThem) {
       {"no colours", 0, 0x1E, 0x16, "\\e[3;5HA\\e[0mB"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Painter painter(Xterm(c.colours), Utf8Glyphs());
-    painter.Resize(25, 80);
-    TextBuffer grid = Blank(c.first);
-    std::string out;
-    painter.Paint(grid, kHidden, out);
-    grid[CellIndex(3, 5)].ch = 'A';
-    grid[CellIndex(3, 6)] = Cell{'B', c.second};
-    out.clear();
-    painter.Paint(grid, kHidden, out);
-    EXPECT_EQ(Show(out), c.bytes);
+    EXPECT_EQ(PenChangeBytes(c.colours, c.first, c.second), c.bytes) << c.name;
   }
 }
 
@@ -376,17 +381,7 @@ TEST(Painter, AChangeOfForegroundIsOneCodeWithTheIntensityItNeeds) {
       {"8 colours, a new background too", 8, 0x0E, 0x11, "\\e[3;5HA\\e[22;34;44mB"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Painter painter(Xterm(c.colours), Utf8Glyphs());
-    painter.Resize(25, 80);
-    TextBuffer grid = Blank(c.first);
-    std::string out;
-    painter.Paint(grid, kHidden, out);
-    grid[CellIndex(3, 5)].ch = 'A';
-    grid[CellIndex(3, 6)] = Cell{'B', c.second};
-    out.clear();
-    painter.Paint(grid, kHidden, out);
-    EXPECT_EQ(Show(out), c.bytes);
+    EXPECT_EQ(PenChangeBytes(c.colours, c.first, c.second), c.bytes) << c.name;
   }
 }
 
