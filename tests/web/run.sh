@@ -36,5 +36,5 @@ cmake --build "$native" -j "$(nproc)" --target myolex myolex-bank >/dev/null
 
 export MYOLEX_NATIVE=$native MYOLEX_SITE=$top/build-web/site MYOLEX_SHOTS=$top/build-web/screenshots
 # One file after the other: the page over a stand-in module, then the built site.
-node --test --test-reporter=spec page.test.mjs
-node --test --test-reporter=spec quiz.test.mjs
+node --test page.test.mjs
+node --test quiz.test.mjs
