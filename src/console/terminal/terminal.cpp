@@ -15,6 +15,7 @@
 #include <climits>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -151,23 +152,28 @@ std::string Expand(const std::string& cap, int a, int b = 0) {
   return WithoutPadding(ExpandParameters(cap, {a, b}));
 }
 
-// The key capabilities of a terminal description that stand for PC keys, by the input
-// library's names of their keys (which PcKeyForName knows), in the order of its key codes.
-constexpr std::pair<std::string_view, std::string_view> kKeyCapabilities[] = {
-    {"kcud1", "KEY_DOWN"},  {"kcuu1", "KEY_UP"},      {"kcub1", "KEY_LEFT"},
-    {"kcuf1", "KEY_RIGHT"}, {"khome", "KEY_HOME"},    {"kbs", "KEY_BACKSPACE"},
-    {"kdch1", "KEY_DC"},    {"kich1", "KEY_IC"},      {"kind", "KEY_SF"},
-    {"kri", "KEY_SR"},      {"knp", "KEY_NPAGE"},     {"kpp", "KEY_PPAGE"},
-    {"kent", "KEY_ENTER"},  {"ka1", "KEY_A1"},        {"ka3", "KEY_A3"},
-    {"kb2", "KEY_B2"},      {"kc1", "KEY_C1"},        {"kc3", "KEY_C3"},
-    {"kcbt", "KEY_BTAB"},   {"kend", "KEY_END"},      {"kfnd", "KEY_FIND"},
-    {"kslt", "KEY_SELECT"}, {"kDC", "KEY_SDC"},       {"kEND", "KEY_SEND"},
-    {"kHOM", "KEY_SHOME"},  {"kIC", "KEY_SIC"},       {"kLFT", "KEY_SLEFT"},
+// The key capabilities of a terminal description that stand for PC keys, with the names the key
+// map knows their keys by (PcKeyForName), in the order curses numbers them (a sequence two of
+// them share is the first one's, as it was under curses).
+struct KeyCapability {
+  char cap[6];  // arrays, not pointers: the table needs no relocation in the program
+  char name[14];
+};
+constexpr KeyCapability kKeyCapabilities[] = {
+    {"kcud1", "KEY_DOWN"},  {"kcuu1", "KEY_UP"},       {"kcub1", "KEY_LEFT"},
+    {"kcuf1", "KEY_RIGHT"}, {"khome", "KEY_HOME"},     {"kbs", "KEY_BACKSPACE"},
+    {"kdch1", "KEY_DC"},    {"kich1", "KEY_IC"},       {"kind", "KEY_SF"},
+    {"kri", "KEY_SR"},      {"knp", "KEY_NPAGE"},      {"kpp", "KEY_PPAGE"},
+    {"kent", "KEY_ENTER"},  {"ka1", "KEY_A1"},         {"ka3", "KEY_A3"},
+    {"kb2", "KEY_B2"},      {"kc1", "KEY_C1"},         {"kc3", "KEY_C3"},
+    {"kcbt", "KEY_BTAB"},   {"kend", "KEY_END"},       {"kfnd", "KEY_FIND"},
+    {"kslt", "KEY_SELECT"}, {"kDC", "KEY_SDC"},        {"kEND", "KEY_SEND"},
+    {"kHOM", "KEY_SHOME"},  {"kIC", "KEY_SIC"},        {"kLFT", "KEY_SLEFT"},
     {"kNXT", "KEY_SNEXT"},  {"kPRV", "KEY_SPREVIOUS"}, {"kRIT", "KEY_SRIGHT"},
 };
 // The extended names of the modified cursor and editing keys: these bases with a modifier digit.
-constexpr std::string_view kModifiedKeyBases[] = {"kUP",  "kDN",  "kLFT", "kRIT", "kHOM",
-                                                  "kEND", "kPRV", "kNXT", "kIC",  "kDC"};
+constexpr char kModifiedKeyBases[][5] = {"kUP",  "kDN",  "kLFT", "kRIT", "kHOM",
+                                         "kEND", "kPRV", "kNXT", "kIC",  "kDC"};
 
 // Waits on the terminal and the wake pipe; poll's answer. A terminal that has gone away (its
 // other side closed) ends the program as its hang-up signal would, rather than waking every wait
@@ -373,13 +379,17 @@ std::map<std::string, std::string> TerminalBackend::Impl::TerminalKeys() const {
     if (seq.size() < 2 || seq[0] != '\x1b') return;
     if (const std::string pc = PcKeyForName(name); !pc.empty()) keys.emplace(seq, pc);
   };
-  for (const auto& [cap, name] : kKeyCapabilities) add(cap, name);
+  for (const KeyCapability& key : kKeyCapabilities) add(key.cap, key.name);
   for (int n = 1; n <= 63; ++n) {
-    add("kf" + std::to_string(n), "KEY_F(" + std::to_string(n) + ")");
+    char cap[8];
+    char name[16];
+    std::snprintf(cap, sizeof cap, "kf%d", n);
+    std::snprintf(name, sizeof name, "KEY_F(%d)", n);
+    add(cap, name);
   }
-  for (const std::string_view base : kModifiedKeyBases) {
+  for (const char* base : kModifiedKeyBases) {
     for (const char digit : std::string_view("23456")) {
-      const std::string name = std::string(base) + digit;
+      const std::string name = base + std::string(1, digit);
       add(name, name);
     }
   }
