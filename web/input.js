@@ -3,7 +3,7 @@
 // more with those (Tab, Space and the function keys stay in the quiz while the screen has focus).
 // A finger is less exact than a mouse: a touch one row beside a dialog button is on it, and a
 // touch on an answer's rows while a question waits types the answer's digit.
-'use strict';
+import {COLS, ROWS, QUESTION_PROMPT} from './screen.js';
 
 // Keys that only modify others, and what a keyboard sends while composing a character.
 const NOT_KEYS = new Set([
@@ -49,7 +49,7 @@ function physicalKey(e) {
   return m[2] ?? (e.shiftKey ? m[1] : m[1].toLowerCase());
 }
 
-class Input {
+export class Input {
   // screen: the focusable element that holds the grid; grid: the canvas (for cell positions);
   // keys: the element the on-screen keys go in; rows() the screen's 25 rows of text.
   constructor(screen, grid, keys, rows) {

@@ -1,12 +1,12 @@
 // The 80 x 25 screen in the page: the cells painted on a canvas in whole device pixels, and the
 // same 25 rows kept as text (for screen readers, find-in-page and tests), with the rows that
 // change read out through a polite live region.
-'use strict';
+import {CP437} from './cp437.js';
 
-const COLS = 80;
-const ROWS = 25;
+export const COLS = 80;
+export const ROWS = 25;
 // The 16 colours of the PC text display (foreground 0-15, background 0-7).
-const PC_COLOURS = [
+export const PC_COLOURS = [
   '#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
   '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff',
 ];
@@ -57,7 +57,7 @@ function heardAs(text) {
   return spokenLine(withoutDigits(text));
 }
 
-const QUESTION_PROMPT = 'Which is the Correct Answer ?';
+export const QUESTION_PROMPT = 'Which is the Correct Answer ?';
 // The rows of answer k (1-5) of a question: its own, the one it may run on to, and the gap.
 const answerRows = (k) => [7 + 3 * (k - 1), 8 + 3 * (k - 1)];
 
@@ -85,7 +85,7 @@ function spokenScreen(rows, changed) {
   return changed.map((row) => spokenLine(rows[row])).filter((t) => t);
 }
 
-class Screen {
+export class Screen {
   // canvas: where the cells are painted; rows: the element that holds the rows as text;
   // live: the polite live region.
   constructor(canvas, rows, live) {

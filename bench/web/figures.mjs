@@ -9,7 +9,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import {spawn, execFileSync} from 'node:child_process';
-import {siteDir, nativeDir, serve, launch, openPage, waitForText, tempDir} from '../../tests/web/lib.mjs';
+import {top, nativeDir, serve, launch, openPage, waitForText, tempDir} from '../../tests/web/lib.mjs';
+import {makeTestSite} from '../../tests/web/test-site.mjs';
 import {TmuxTerminal} from '../../tests/web/terminal.mjs';
 
 const idleSeconds = Number(process.argv[2] || 10);
@@ -34,7 +35,11 @@ function sizes(files) {
   }
   return {raw, gz, br};
 }
-const siteFiles = fs.readdirSync(siteDir).map((f) => path.join(siteDir, f));
+// The shipped site is measured; its test build (with the hooks the figures read) is run.
+const shippedDir = path.join(top, 'build-web/site');
+const siteDir = tempDir();
+makeTestSite(shippedDir, siteDir);
+const siteFiles = fs.readdirSync(shippedDir).map((f) => path.join(shippedDir, f));
 const firstVisit = siteFiles.filter((f) => !path.basename(f).startsWith('myolex-bank'));
 const all = sizes(siteFiles);
 const first = sizes(firstVisit);
@@ -164,6 +169,7 @@ add('Peak memory (VmHWM)', `renderer ${mb(hwm(renderer.id))} (wasm memory ${mb(w
 
 await browser.close();
 await server.close();
+fs.rmSync(siteDir, {recursive: true, force: true});
 
 console.log(`| figure | browser edition | terminal edition | goal |\n|---|---|---|---|`);
 for (const r of rows) console.log(`| ${r.join(' | ')} |`);

@@ -21,8 +21,10 @@ body { margin: 0; background: #000; }
 </style>
 <div id="canvas-box"><canvas id="grid"></canvas><div id="rows"></div></div><div id="live"></div>
 <div id="dom"></div>
-<script src="cp437.js"></script><script src="screen.js"></script><script src="bench.js"></script>`);
+<script type="module" src="bench.js"></script>`);
 fs.writeFileSync(path.join(dir, 'bench.js'), `
+import {CP437} from './cp437.js';
+import {PC_COLOURS, Screen} from './screen.js';
 // A screen of frames, shades and blocks, in colours; "seed" shifts what stands in each cell.
 function screenCells(seed) {
   const cells = new Uint8Array(4000);

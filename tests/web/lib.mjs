@@ -10,9 +10,9 @@ import puppeteer from 'puppeteer-core';
 
 export const here = path.dirname(fileURLToPath(import.meta.url));
 export const top = path.resolve(here, '../..');
-// The built site, and the native build that has myolex and myolex-bank (for fixtures and for
-// the terminal's side of a comparison).
-export const siteDir = path.resolve(process.env.MYOLEX_SITE || path.join(top, 'build-web/site'));
+// The built site's test build (test-site.mjs makes it of build-web/site), and the native build
+// that has myolex and myolex-bank (for fixtures and for the terminal's side of a comparison).
+export const siteDir = path.resolve(process.env.MYOLEX_SITE || path.join(top, 'build-web/test-site'));
 export const nativeDir = path.resolve(process.env.MYOLEX_NATIVE || path.join(top, 'build-web/host'));
 export const shotsDir = path.resolve(process.env.MYOLEX_SHOTS || path.join(top, 'build-web/screenshots'));
 
@@ -166,7 +166,7 @@ export function tempDir() {
 // and a browser; close() ends both and removes the fixture's folder.
 export async function startSite() {
   if (!fs.existsSync(path.join(siteDir, 'myolex.wasm'))) {
-    throw new Error(`no site in ${siteDir}: run ./build.sh web`);
+    throw new Error(`no site in ${siteDir}: run ./build.sh web, then tests/web/run.sh`);
   }
   const work = tempDir();
   buildBank(path.join(top, 'tests/fixtures/one_per_area.csv'), work, 'one_per_area.dat');

@@ -5,13 +5,14 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {here, top, serve, launch, openPage, openOn, pageWidthAt, rows, waitForText, clickCell, tempDir} from './lib.mjs';
+import {makeTestSite} from './test-site.mjs';
 
 let site, server, other, browser;
 
 before(async () => {
   // The page's own files with the stand-in modules and a bank that is only a header.
   site = tempDir();
-  for (const f of fs.readdirSync(path.join(top, 'web'))) fs.copyFileSync(path.join(top, 'web', f), path.join(site, f));
+  makeTestSite(path.join(top, 'web'), site);
   for (const f of ['myolex.js', 'myolex-bank.js']) fs.copyFileSync(path.join(here, 'fake', f), path.join(site, f));
   const header = Buffer.alloc(100);
   header.write('SQLite format 3\0');

@@ -8,6 +8,8 @@
 // its problem and whether answers are kept (Module.myolexStudyOpened(problem, kept)).
 // With Module.myolexCheckBank set, it only opens the bank as the quiz does and ends: status 0,
 // or the fault the quiz would end with. The page checks a file so before it replaces a quiz.
+// These names and their arguments are the page/module contract, written down in web/contract.js
+// (tests/web/contract.test.mjs holds this file, the page and the tests' stand-ins to it).
 #include <emscripten.h>
 #include <unistd.h>
 
