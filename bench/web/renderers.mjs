@@ -9,6 +9,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import {top, serve, launch, openPage, tempDir} from '../../tests/web/lib.mjs';
+/* global bench -- window.bench, which bench.js sets in the page */
 
 const dir = tempDir();
 for (const f of ['cp437.js', 'screen.js']) fs.copyFileSync(path.join(top, 'web', f), path.join(dir, f));

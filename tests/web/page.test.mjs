@@ -4,7 +4,7 @@ import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {here, top, serve, launch, openPage, openOn, pageWidthAt, rows, waitForText, clickCell, tempDir} from './lib.mjs';
+import {here, top, serve, launch, openPage, openOn, pageWidthAt, rows, waitForText, tempDir} from './lib.mjs';
 import {makeTestSite} from './test-site.mjs';
 
 let site, server, other, browser;

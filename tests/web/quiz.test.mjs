@@ -69,7 +69,7 @@ test('the instructions pages: forward, the first page again, and back to the mai
   await press(page, 'KeyC');
   const keysLine = '(C)ontinue Program   (R)ead First Page Again  (G)o Back To Main Menu';
   await waitForText(page, keysLine, {at: [24, 9]});
-  let r = await rows(page);
+  const r = await rows(page);
   assert.equal(r[23], row(keysLine, 9));
   assert.equal(r[22], '╚' + '═'.repeat(78) + '╝');
   await press(page, 'KeyR');

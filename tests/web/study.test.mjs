@@ -118,6 +118,7 @@ test('?study: an answer is kept at once, a reload keeps it, and the summary at t
     assert.match(runs[0], /0% of 1$/);
     assert.match(runs[1], /100% of 1$/);
     // Text only: no control character but the line ends.
+    // eslint-disable-next-line no-control-regex -- the control characters are what it looks for
     assert.doesNotMatch(text, /[\x00-\x09\x0b-\x1f\x7f-\x9f]/);
     assert.equal(await status(page), 'Myolex has ended.');
     assert.deepEqual(page.problems, []);

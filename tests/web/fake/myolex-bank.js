@@ -1,5 +1,6 @@
 // A stand-in for the bank tool's module: "build" refuses a CSV line with no answer marked "*".
 'use strict';
+/* exported createMyolexBank */
 function createMyolexBank(Module) {
   const files = new Map();
   Module.FS = {

@@ -3,6 +3,7 @@
 // and shows on its grid what it was given. Asked only to check a bank (Module.myolexCheckBank),
 // it refuses one whose bytes hold "OTHER" as the program refuses a database of another kind.
 'use strict';
+/* exported createMyolex */
 function createMyolex(Module) {
   const files = new Map();
   let cwd = '/';
