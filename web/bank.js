@@ -37,7 +37,10 @@ export class Banks {
         url = null;
       }
       if (!url || url.origin !== location.origin) {
-        this.say(`The question bank ${named} is not on this site; only banks from this site are opened.`, true);
+        this.say(
+          `The question bank ${named} is not on this site; only banks from this site are opened.`,
+          true,
+        );
         return;
       }
     }
@@ -54,7 +57,10 @@ export class Banks {
     try {
       this.start(await fetchBank(url), name);
     } catch (e) {
-      this.say(`The question bank ${name} could not be loaded (${e.message}). Open one with the button below.`, true);
+      this.say(
+        `The question bank ${name} could not be loaded (${e.message}). Open one with the button below.`,
+        true,
+      );
     }
   }
 

@@ -158,7 +158,9 @@ function ended(code, message) {
     return;
   }
   say(
-    code === 0 && !message ? 'Myolex has ended.' : `Myolex has ended${message ? `: ${message}` : ` (status ${code}).`}`,
+    code === 0 && !message
+      ? 'Myolex has ended.'
+      : `Myolex has ended${message ? `: ${message}` : ` (status ${code}).`}`,
     code !== 0 || !!message,
   );
   screenBox.classList.add('ended');

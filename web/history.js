@@ -65,7 +65,9 @@ function watchStorage(db) {
         watched.ending?.(e);
         throw e;
       }
-      t.addEventListener('abort', () => watched.ending?.(t.error || new DOMException('cancelled', 'AbortError')));
+      t.addEventListener('abort', () =>
+        watched.ending?.(t.error || new DOMException('cancelled', 'AbortError')),
+      );
       return t;
     };
     db.addEventListener('close', () => watched.ending?.(new Error('the browser closed its storage')));
@@ -211,7 +213,9 @@ export class StudyHistory {
     this.stored = false;
     if (this.refused) return;
     this.refused =
-      text || `The study history was not kept in this browser (${reason(err)}): ` + "this page's answers are gone when it closes.";
+      text ||
+      `The study history was not kept in this browser (${reason(err)}): ` +
+        "this page's answers are gone when it closes.";
     if (this.live()) this.view.notice();
     if (this.shown) this.view.summary();
   }

@@ -37,7 +37,10 @@ test("the page's Module objects give the contract's functions with their arities
   // Checking a bank, the page needs only to hear how the program ended.
   const check = program.checkModule(new Uint8Array(), () => {});
   assert.deepEqual(functions(check), {myolexEnded: PAGE_GIVES.myolexEnded});
-  assert.deepEqual(PAGE_SETS.filter((name) => check[name] === true), ['myolexCheckBank']);
+  assert.deepEqual(
+    PAGE_SETS.filter((name) => check[name] === true),
+    ['myolexCheckBank'],
+  );
   // The page's input calls the module's entry points with all their arguments.
   const calls = [];
   const module = {calledRun: true};
@@ -96,7 +99,8 @@ async function fake(name, factory, module) {
   }
   const watched = new Proxy(module, {
     get(target, key) {
-      if (typeof key === 'string' && key.startsWith('myolex')) assert.ok(named.has(key), `${name} reads ${key}`);
+      if (typeof key === 'string' && key.startsWith('myolex'))
+        assert.ok(named.has(key), `${name} reads ${key}`);
       return target[key];
     },
   });
@@ -117,11 +121,15 @@ test("the tests' stand-in modules keep the contract", async () => {
   for (const [f, arity] of Object.entries(BANK_TOOL_GIVES)) assert.equal(tool.instance[f].length, arity, f);
 });
 
-test('the shipped site carries no test hooks', {skip: !fs.existsSync(path.join(top, 'build-web/site'))}, () => {
-  const site = path.join(top, 'build-web/site');
-  assert.ok(!fs.existsSync(path.join(site, 'test-hooks.js')));
-  for (const f of fs.readdirSync(site).filter((f) => /\.(js|html)$/.test(f) && !f.startsWith('myolex'))) {
-    const text = fs.readFileSync(path.join(site, f), 'utf8');
-    assert.ok(!/test-hooks|myolexPage/.test(text), f);
-  }
-});
+test(
+  'the shipped site carries no test hooks',
+  {skip: !fs.existsSync(path.join(top, 'build-web/site'))},
+  () => {
+    const site = path.join(top, 'build-web/site');
+    assert.ok(!fs.existsSync(path.join(site, 'test-hooks.js')));
+    for (const f of fs.readdirSync(site).filter((f) => /\.(js|html)$/.test(f) && !f.startsWith('myolex'))) {
+      const text = fs.readFileSync(path.join(site, f), 'utf8');
+      assert.ok(!/test-hooks|myolexPage/.test(text), f);
+    }
+  },
+);

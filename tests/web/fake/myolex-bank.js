@@ -7,8 +7,12 @@ function createMyolexBank(Module) {
     mkdir() {},
     chdir() {},
     chmod() {},
-    writeFile(path, bytes) { files.set(path, bytes); },
-    readFile(path) { return files.get(path); },
+    writeFile(path, bytes) {
+      files.set(path, bytes);
+    },
+    readFile(path) {
+      return files.get(path);
+    },
   };
   Module.callMain = (args) => {
     const csv = new TextDecoder().decode(files.get(args[1]));
