@@ -35,6 +35,21 @@ export const PAGE_GIVES = Object.freeze({
 });
 
 /**
+ * What a page that follows the answers (for a learning platform: scorm.js) gives the quiz's
+ * module besides, and the quiz calls when given.
+ *
+ * - myolexJudged({number, chosen, key, right, seconds, percentage, asked}): an answer was
+ *   judged; number: the question's number in the bank's order; chosen and key: the answer's
+ *   digit chosen and the right one; right: whether it was; seconds: how long it took;
+ *   percentage and asked: the score so far.
+ * - myolexTestEnded(): a test is over.
+ */
+export const FOLLOWER_GIVES = Object.freeze({
+  myolexJudged: 1,
+  myolexTestEnded: 0,
+});
+
+/**
  * What the quiz's module gives the page (src/console/web/entry.js), callable while the program
  * waits for input.
  *
@@ -49,12 +64,13 @@ export const QUIZ_GIVES = Object.freeze({
 
 /**
  * The page's other settings on the quiz's Module: arguments (the command line: --study,
- * --questions=N), preRun (where the bank is written), print, printErr, onAbort, and the one
+ * --questions=N), preRun (where the bank is written), print, printErr, onAbort, and the ones
  * named here: myolexCheckBank, when true the program only opens the bank as the quiz does and
- * ends (status 0 when it opens). From the Emscripten run-time the page uses FS,
+ * ends (status 0 when it opens); myolexStudyCarried, study mode's boxes to start from, as
+ * [[number, box, unixTime], ...] (a follower's). From the Emscripten run-time the page uses FS,
  * addRunDependency, removeRunDependency, calledRun and abort.
  */
-export const PAGE_SETS = Object.freeze(['myolexCheckBank']);
+export const PAGE_SETS = Object.freeze(['myolexCheckBank', 'myolexStudyCarried']);
 
 /** The quiz's own state on Module (src/console/web/web.cpp), which the page leaves alone. */
 export const QUIZ_KEEPS = Object.freeze(['myolexWake', 'myolexWakeQueued']);

@@ -1,5 +1,5 @@
 // Code page 437 as Unicode, one code point per byte: the same table as src/text/cp437.cpp
-// (0 and 32 as a blank, 1-31 and 127 as their glyphs); tests/console/cp437_test.cpp keeps the
+// (0 and 32 as a blank, 1-31 and 127 as their glyphs); tests/text/cp437_test.cpp keeps the
 // two alike. Sixteen codes a line, as the table is usually shown.
 // prettier-ignore
 export const CP437 = [

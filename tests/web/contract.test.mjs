@@ -20,8 +20,10 @@ const load = (name) => import(pathToFileURL(path.join(copy, name)));
 const contract = await load('contract.js');
 const program = await load('program.js');
 fs.rmSync(copy, {recursive: true, force: true});
-const {PAGE_GIVES, QUIZ_GIVES, PAGE_SETS, QUIZ_KEEPS, BANK_TOOL_GIVES} = contract;
-const named = new Set([...Object.keys(PAGE_GIVES), ...Object.keys(QUIZ_GIVES), ...PAGE_SETS, ...QUIZ_KEEPS]);
+const {PAGE_GIVES, FOLLOWER_GIVES, QUIZ_GIVES, PAGE_SETS, QUIZ_KEEPS, BANK_TOOL_GIVES} = contract;
+// Every function the quiz may call on the page, and every myolex* name on the Module.
+const CALLED = {...PAGE_GIVES, ...FOLLOWER_GIVES};
+const named = new Set([...Object.keys(CALLED), ...Object.keys(QUIZ_GIVES), ...PAGE_SETS, ...QUIZ_KEEPS]);
 
 // The myolex* functions of an object, as {name: arity}.
 const functions = (object) =>
@@ -37,10 +39,7 @@ test("the page's Module objects give the contract's functions with their arities
   // Checking a bank, the page needs only to hear how the program ended.
   const check = program.checkModule(new Uint8Array(), () => {});
   assert.deepEqual(functions(check), {myolexEnded: PAGE_GIVES.myolexEnded});
-  assert.deepEqual(
-    PAGE_SETS.filter((name) => check[name] === true),
-    ['myolexCheckBank'],
-  );
+  assert.equal(check.myolexCheckBank, true);
   // The page's input calls the module's entry points with all their arguments.
   const calls = [];
   const module = {calledRun: true};
@@ -76,8 +75,8 @@ test("the quiz calls only the page's functions of the contract, with their ariti
     fs.readFileSync(path.join(top, f), 'utf8'),
   );
   const calls = sources.flatMap(emCalls).filter(([name]) => !QUIZ_KEEPS.includes(name));
-  assert.deepEqual(new Set(calls.map(([name]) => name)), new Set(Object.keys(PAGE_GIVES)));
-  for (const [name, args] of calls) assert.equal(args, PAGE_GIVES[name], name);
+  assert.deepEqual(new Set(calls.map(([name]) => name)), new Set(Object.keys(CALLED)));
+  for (const [name, args] of calls) assert.equal(args, CALLED[name], name);
   for (const m of sources.join('\n').matchAll(/Module\.(myolex\w+)/g)) assert.ok(named.has(m[1]), m[1]);
   // entry.js runs in the module's own scope, where Module is the module.
   const module = {};
@@ -91,7 +90,7 @@ async function fake(name, factory, module) {
   const context = vm.createContext({setTimeout, TextDecoder, TextEncoder});
   vm.runInContext(fs.readFileSync(path.join(here, 'fake', name), 'utf8'), context);
   const calls = [];
-  for (const [f, arity] of Object.entries(PAGE_GIVES)) {
+  for (const [f, arity] of Object.entries(CALLED)) {
     module[f] = (...args) => {
       calls.push(f);
       assert.equal(args.length, arity, `${name} calls ${f} with ${args.length} arguments`);
@@ -110,7 +109,7 @@ async function fake(name, factory, module) {
 test("the tests' stand-in modules keep the contract", async () => {
   const preRun = [(module) => module.FS.writeFile('/work/Anatomy.dat', new Uint8Array(100))];
   const {instance, calls} = await fake('myolex.js', 'createMyolex', {preRun});
-  const given = Object.entries(functions(instance)).filter(([name]) => !(name in PAGE_GIVES));
+  const given = Object.entries(functions(instance)).filter(([name]) => !(name in CALLED));
   assert.deepEqual(Object.fromEntries(given), QUIZ_GIVES);
   instance.myolexMouse(1, 2, true, false);
   instance.myolexKey('e', false, false, false);

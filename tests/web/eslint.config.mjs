@@ -24,6 +24,11 @@ export default [
     files: ['web/folder.js', 'tests/web/fake/*.js'],
     languageOptions: {sourceType: 'script', globals: globals.browser},
   },
+  // The service worker.
+  {
+    files: ['web/sw.js'],
+    languageOptions: {sourceType: 'script', globals: globals.serviceworker},
+  },
   // Code Emscripten puts inside the quiz's module, in its scope; written for its optimizer (var,
   // quoted names).
   {
