@@ -60,8 +60,8 @@ function emCalls(source) {
     let any = false;
     for (let i = m.index + m[0].length; depth > 0; ++i) {
       const c = code[i];
-      if (c === '(' || c === '[') ++depth;
-      else if (c === ')' || c === ']') --depth;
+      if ('([{'.includes(c)) ++depth;
+      else if (')]}'.includes(c)) --depth;
       else if (c === ',' && depth === 1) ++args;
       else if (!/\s/.test(c)) any = true;
     }
