@@ -9,12 +9,13 @@
 
 namespace myolex {
 
-void RunProgram(Backend& backend, const std::string& bankPath, StudySession* study) {
+void RunProgram(Backend& backend, const std::string& bankPath, StudySession* study,
+                AnswerReport* report) {
   Console console(backend);
   Mouse mouse(console);
   WindowSystem windows(console, mouse);
   QuestionStore store;
-  Quiz quiz(console, mouse, windows, store, bankPath, study);
+  Quiz quiz(console, mouse, windows, store, bankPath, study, report);
   quiz.Run();
 }
 
