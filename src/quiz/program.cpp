@@ -1,7 +1,11 @@
-// The program: the quiz built over its console, mouse, windows and question store.
+// The program: the quiz built over its console, mouse, windows and question store, and the one
+// place where its run ends.
 #include "quiz/program.h"
 
+#include <exception>
+
 #include "console/console.h"
+#include "console/exit.h"
 #include "mouse/mouse.h"
 #include "quiz/bank/store.h"
 #include "quiz/quiz.h"
@@ -9,13 +13,47 @@
 
 namespace myolex {
 
-void RunProgram(Backend& backend, const std::string& bankPath, StudySession* study) {
-  Console console(backend);
+namespace {
+
+// Runs the quiz on a device made for it until the run ends by a throw; the device goes with it.
+[[noreturn]] void RunQuiz(const DeviceMaker& makeDevice, const std::string& bankPath,
+                          StudySession* study) {
+  const std::unique_ptr<Backend> device = makeDevice();
+  Console console(*device);
   Mouse mouse(console);
   WindowSystem windows(console, mouse);
   QuestionStore store;
   Quiz quiz(console, mouse, windows, store, bankPath, study);
   quiz.Run();
+}
+
+// The status and the message of the run's end, its device already gone.
+ProgramOutcome CaughtEnd(const DeviceMaker& makeDevice, const std::string& bankPath,
+                         StudySession* study) {
+  try {
+    RunQuiz(makeDevice, bankPath, study);
+  } catch (const ProgramEnd& end) {
+    return {.status = end.status, .message = std::nullopt, .study = std::nullopt};
+  } catch (const FatalError& error) {
+    return {.status = error.status(), .message = error.what(), .study = std::nullopt};
+  } catch (const std::exception& error) {
+    return {.status = static_cast<int>(ExitStatus::Fault),
+            .message = error.what(),
+            .study = std::nullopt};
+  } catch (...) {
+    return {.status = static_cast<int>(ExitStatus::Fault),
+            .message = "stopped by an unexpected fault",
+            .study = std::nullopt};
+  }
+}
+
+}  // namespace
+
+ProgramOutcome RunProgram(const DeviceMaker& makeDevice, const std::string& bankPath,
+                          StudySession* study, study::Charset summaryCharset) {
+  ProgramOutcome outcome = CaughtEnd(makeDevice, bankPath, study);
+  if (study) outcome.study = StudyEnd{study->SummaryText(summaryCharset), study->Problem()};
+  return outcome;
 }
 
 }  // namespace myolex

@@ -1,6 +1,9 @@
-// The program: everything main runs on a device.
+// The program: everything an entry runs on its device, and how the run ended.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "console/backend.h"
@@ -8,10 +11,29 @@
 
 namespace myolex {
 
-// Runs the quiz on backend from start-up to the end, its questions read from bankPath; ends by
-// throwing ProgramEnd (the end screen) or FatalError (a store failure, naming bankPath). With
-// study, the run is in study mode.
-[[noreturn]] void RunProgram(Backend& backend, const std::string& bankPath,
-                             StudySession* study = nullptr);
+// What a study run leaves for the shell or the page once its device is gone.
+struct StudyEnd {
+  std::string summary;  // the summary of the run's answers
+  std::string problem;  // the one line of a problem with the history ("" when none)
+};
+
+// How a run of the program ended.
+struct ProgramOutcome {
+  int status = 0;                      // what the program exits with
+  std::optional<std::string> message;  // the fault that ended the run, when one did
+  std::optional<StudyEnd> study;       // a study run's end
+};
+
+// Makes the device the program runs on; may throw (a terminal that cannot be used).
+using DeviceMaker = std::function<std::unique_ptr<Backend>()>;
+
+// Runs the quiz from start-up to the end on the device makeDevice makes, its questions read
+// from bankPath; with study, the run is in study mode, its summary in summaryCharset. Every end
+// is caught here: the end screen (its status), a FatalError (a store failure names bankPath; its
+// status and text), any other exception (status 1 and its text), anything else (status 1). The
+// device is gone when this returns, so that a terminal is given back before anything is written.
+ProgramOutcome RunProgram(const DeviceMaker& makeDevice, const std::string& bankPath,
+                          StudySession* study = nullptr,
+                          study::Charset summaryCharset = study::Charset::kUtf8);
 
 }  // namespace myolex

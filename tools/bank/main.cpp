@@ -137,7 +137,7 @@ bool CommandArguments(const std::vector<myolex::ReadArgument>& read, CommandArgs
   for (std::size_t i = 1; i < read.size(); ++i) {
     const myolex::ReadArgument& a = read[i];
     if (a.kind == myolex::ReadArgument::Kind::kFault) {
-      fault = a.fault;
+      fault = myolex::FaultText(a.fault);
       return false;
     }
     if (a.kind == myolex::ReadArgument::Kind::kOperand) {
