@@ -146,8 +146,11 @@ int main(int argc, char** argv) {
                                         .unixNow = nullptr});
   }
   const myolex::ProgramOutcome outcome =
-      myolex::RunProgram([] { return std::make_unique<myolex::TerminalBackend>(); }, *bank,
-                         study ? &*study : nullptr, ShellCharset());
+      myolex::RunProgram([] { return std::make_unique<myolex::TerminalBackend>(); },
+                         {.bankPath = *bank,
+                          .study = study ? &*study : nullptr,
+                          .report = nullptr,
+                          .summaryCharset = ShellCharset()});
   // After the terminal is given back: a study run's summary on standard output and the one line
   // of a problem with its history, then the fault that ended the run, on standard error.
   if (outcome.study) {

@@ -16,22 +16,20 @@ namespace myolex {
 namespace {
 
 // Runs the quiz on a device made for it until the run ends by a throw; the device goes with it.
-[[noreturn]] void RunQuiz(const DeviceMaker& makeDevice, const std::string& bankPath,
-                          StudySession* study) {
+[[noreturn]] void RunQuiz(const DeviceMaker& makeDevice, const ProgramRun& run) {
   const std::unique_ptr<Backend> device = makeDevice();
   Console console(*device);
   Mouse mouse(console);
   WindowSystem windows(console, mouse);
   QuestionStore store;
-  Quiz quiz(console, mouse, windows, store, bankPath, study);
+  Quiz quiz(console, mouse, windows, store, run.bankPath, run.study, run.report);
   quiz.Run();
 }
 
 // The status and the message of the run's end, its device already gone.
-ProgramOutcome CaughtEnd(const DeviceMaker& makeDevice, const std::string& bankPath,
-                         StudySession* study) {
+ProgramOutcome CaughtEnd(const DeviceMaker& makeDevice, const ProgramRun& run) {
   try {
-    RunQuiz(makeDevice, bankPath, study);
+    RunQuiz(makeDevice, run);
   } catch (const ProgramEnd& end) {
     return {.status = end.status, .message = std::nullopt, .study = std::nullopt};
   } catch (const FatalError& error) {
@@ -49,10 +47,11 @@ ProgramOutcome CaughtEnd(const DeviceMaker& makeDevice, const std::string& bankP
 
 }  // namespace
 
-ProgramOutcome RunProgram(const DeviceMaker& makeDevice, const std::string& bankPath,
-                          StudySession* study, study::Charset summaryCharset) {
-  ProgramOutcome outcome = CaughtEnd(makeDevice, bankPath, study);
-  if (study) outcome.study = StudyEnd{study->SummaryText(summaryCharset), study->Problem()};
+ProgramOutcome RunProgram(const DeviceMaker& makeDevice, const ProgramRun& run) {
+  ProgramOutcome outcome = CaughtEnd(makeDevice, run);
+  if (run.study) {
+    outcome.study = StudyEnd{run.study->SummaryText(run.summaryCharset), run.study->Problem()};
+  }
   return outcome;
 }
 

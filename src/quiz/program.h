@@ -7,9 +7,18 @@
 #include <string>
 
 #include "console/backend.h"
+#include "quiz/report.h"
 #include "quiz/studymode.h"
 
 namespace myolex {
+
+// What a run is asked to do.
+struct ProgramRun {
+  std::string bankPath;            // the question database
+  StudySession* study = nullptr;   // with it, the run is in study mode
+  AnswerReport* report = nullptr;  // with it, the run's answers are told to it
+  study::Charset summaryCharset = study::Charset::kUtf8;  // of a study run's summary
+};
 
 // What a study run leaves for the shell or the page once its device is gone.
 struct StudyEnd {
@@ -27,13 +36,10 @@ struct ProgramOutcome {
 // Makes the device the program runs on; may throw (a terminal that cannot be used).
 using DeviceMaker = std::function<std::unique_ptr<Backend>()>;
 
-// Runs the quiz from start-up to the end on the device makeDevice makes, its questions read
-// from bankPath; with study, the run is in study mode, its summary in summaryCharset. Every end
-// is caught here: the end screen (its status), a FatalError (a store failure names bankPath; its
+// Runs the quiz as run asks from start-up to the end, on the device makeDevice makes. Every end
+// is caught here: the end screen (its status), a FatalError (a store failure names the bank; its
 // status and text), any other exception (status 1 and its text), anything else (status 1). The
 // device is gone when this returns, so that a terminal is given back before anything is written.
-ProgramOutcome RunProgram(const DeviceMaker& makeDevice, const std::string& bankPath,
-                          StudySession* study = nullptr,
-                          study::Charset summaryCharset = study::Charset::kUtf8);
+ProgramOutcome RunProgram(const DeviceMaker& makeDevice, const ProgramRun& run);
 
 }  // namespace myolex

@@ -2,7 +2,6 @@
 #include "quiz/options.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -250,8 +249,8 @@ TEST(BankSearch, TheProgramKnowsItsOwnFile) {
 }
 
 TEST(BankSearch, OnlyAPlaceWithNothingAtItIsPassedOver) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("myolex-options-" + std::to_string(::getpid()));
+  const myolex::testing::TempDir temp;
+  const std::filesystem::path& dir = temp.path();
   std::filesystem::create_directories(dir / "folder");
   std::ofstream(dir / "file") << "x";
   std::filesystem::create_symlink(dir / "gone", dir / "broken-link");
@@ -260,7 +259,6 @@ TEST(BankSearch, OnlyAPlaceWithNothingAtItIsPassedOver) {
   EXPECT_TRUE(SomethingAt((dir / "broken-link").string()));  // with these, not another bank
   EXPECT_FALSE(SomethingAt((dir / "gone").string()));
   EXPECT_FALSE(SomethingAt((dir / "file" / "Anatomy.dat").string()));
-  std::filesystem::remove_all(dir);
 
   EXPECT_EQ(NoBankText({"Anatomy.dat", "/d/myolex/Anatomy.dat"}),
             "myolex: no question database found; looked for:\n"

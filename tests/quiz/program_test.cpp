@@ -37,12 +37,16 @@ Ran RunOn(const std::vector<std::string>& keys, const std::string& bankPath,
         device->PushKeys(keys);
         return device;
       },
-      bankPath, study, study::Charset::kAscii);
+      {.bankPath = bankPath,
+       .study = study,
+       .report = nullptr,
+       .summaryCharset = study::Charset::kAscii});
   return run;
 }
 
 TEST(ProgramRun, EachEndGivesItsStatusAndMessageWithTheDeviceGone) {
-  const std::string bank = WriteDatabase({MakeQuestion(1, 3)});
+  const TempBank temp(RowsOf({MakeQuestion(1, 3)}));
+  const std::string bank = temp.path();
   const Ran left = RunOn({"e", " "}, bank);
   EXPECT_EQ(left.outcome.status, 0);
   EXPECT_EQ(left.outcome.message, std::nullopt);
@@ -54,7 +58,6 @@ TEST(ProgramRun, EachEndGivesItsStatusAndMessageWithTheDeviceGone) {
   EXPECT_EQ(stuck.outcome.status, 1);
   EXPECT_EQ(stuck.outcome.message, "the test script ran out of input");
   EXPECT_TRUE(stuck.deviceGone);
-  std::filesystem::remove(bank);
 
   // A store failure names the bank.
   const Ran missing = RunOn({}, "no/such/bank.dat");
@@ -85,7 +88,10 @@ TEST(ProgramRun, ADeviceThatCannotBeMadeEndsTheRunAsItsFaultSays) {
           c.fault();
           return nullptr;
         },
-        "Anatomy.dat");
+        {.bankPath = "Anatomy.dat",
+         .study = nullptr,
+         .report = nullptr,
+         .summaryCharset = study::Charset::kUtf8});
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.message, c.message);
   }
@@ -95,7 +101,8 @@ TEST(ProgramRun, AStudyRunEndsWithItsSummaryInTheCharsetAsked) {
   TempDir dir;
   Question longOne = MakeQuestion(1, 3);
   longOne.quest = "Which muscle " + std::string(80, 'w') + "?";  // shortened in the summary
-  const std::string bank = WriteDatabase({longOne});
+  const TempBank temp(RowsOf({longOne}));
+  const std::string bank = temp.path();
   StudySession study(StudySettings{
       .historyPath = dir / "history.db", .questionsPerTest = 0, .seed = 1, .unixNow = [] {
         return std::int64_t{1'700'000'000};
@@ -103,7 +110,6 @@ TEST(ProgramRun, AStudyRunEndsWithItsSummaryInTheCharsetAsked) {
   // One test of the lower extremity, its one question answered, then out.
   const Ran run = RunOn({"c", "\r", "\r", "3", "\x1B", "e", " "}, bank, &study);
   const std::string summary = study.SummaryText(study::Charset::kAscii);
-  std::filesystem::remove(bank);
   EXPECT_EQ(run.outcome.status, 0) << run.outcome.message.value_or("");
   EXPECT_EQ(study.RunAnswers().size(), 1u);
   ASSERT_TRUE(run.outcome.study.has_value());
