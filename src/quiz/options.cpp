@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "quiz/bank/store.h"
+#include "bank/store.h"
 
 namespace myolex {
 

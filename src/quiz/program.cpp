@@ -4,10 +4,10 @@
 
 #include <exception>
 
+#include "bank/store.h"
 #include "console/console.h"
 #include "console/exit.h"
 #include "mouse/mouse.h"
-#include "quiz/bank/store.h"
 #include "quiz/quiz.h"
 #include "window/window.h"
 

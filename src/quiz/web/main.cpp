@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
+#include "bank/store.h"
 #include "console/exit.h"
 #include "console/web/web.h"
-#include "quiz/bank/store.h"
 #include "quiz/options.h"
 #include "quiz/program.h"
 #include "quiz/report.h"
