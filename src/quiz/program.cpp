@@ -35,11 +35,11 @@ ProgramOutcome CaughtEnd(const DeviceMaker& makeDevice, const ProgramRun& run) {
   } catch (const FatalError& error) {
     return {.status = error.status(), .message = error.what(), .study = std::nullopt};
   } catch (const std::exception& error) {
-    return {.status = static_cast<int>(ExitStatus::Fault),
+    return {.status = static_cast<int>(ExitStatus::kFault),
             .message = error.what(),
             .study = std::nullopt};
   } catch (...) {
-    return {.status = static_cast<int>(ExitStatus::Fault),
+    return {.status = static_cast<int>(ExitStatus::kFault),
             .message = "stopped by an unexpected fault",
             .study = std::nullopt};
   }

@@ -75,9 +75,9 @@ TEST(ProgramRun, ADeviceThatCannotBeMadeEndsTheRunAsItsFaultSays) {
     std::string message;
   };
   const Case cases[] = {
-      {[] { throw FatalError("the terminal type is not set (TERM)", ExitStatus::Fault); }, 1,
+      {[] { throw FatalError("the terminal type is not set (TERM)", ExitStatus::kFault); }, 1,
        "the terminal type is not set (TERM)"},
-      {[] { throw FatalError("no window", ExitStatus::WindowFault); }, 3, "no window"},
+      {[] { throw FatalError("no window", ExitStatus::kWindowFault); }, 3, "no window"},
       {[] { throw std::runtime_error("out of pipes"); }, 1, "out of pipes"},
       {[] { throw 7; }, 1, "stopped by an unexpected fault"},
   };

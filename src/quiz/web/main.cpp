@@ -12,6 +12,8 @@
 // Module.myolexJudged({number, chosen, key, right, seconds, percentage, asked}), the answers
 // numbered in the bank's order, and each test's end, Module.myolexTestEnded(). In study mode it
 // may give boxes to start from, Module.myolexStudyCarried: [[number, box, unixTime], ...].
+// These names and their arguments are the page/module contract, written down in web/contract.js
+// (tests/web/contract.test.mjs holds this file, the page and the tests' stand-ins to it).
 #include <emscripten.h>
 #include <unistd.h>
 
@@ -136,7 +138,7 @@ int CheckBank() {
     store.SelectIndex("Q");
     store.MoveFirst();
   } catch (const myolex::StoreError& e) {
-    return Ended(static_cast<int>(myolex::ExitStatus::Fault), bank + ": " + e.what());
+    return Ended(static_cast<int>(myolex::ExitStatus::kFault), bank + ": " + e.what());
   }
   return Ended(0);
 }
@@ -145,7 +147,7 @@ int CheckBank() {
 
 int main(int argc, char** argv) {
   if (myolex_web_checking_bank() != 0) {
-    if (chdir("/work") != 0) return Ended(static_cast<int>(myolex::ExitStatus::Fault), "no /work");
+    if (chdir("/work") != 0) return Ended(static_cast<int>(myolex::ExitStatus::kFault), "no /work");
     return CheckBank();
   }
   const myolex::QuizCommand command =
@@ -154,10 +156,10 @@ int main(int argc, char** argv) {
   if (command.action != myolex::QuizCommand::Action::kRun || !command.bank.empty()) {
     const std::string fault = command.fault ? myolex::QuizFaultText(*command.fault, AddressName)
                                             : "the page takes only \"study\" and \"questions\"";
-    return Ended(static_cast<int>(myolex::ExitStatus::WrongUsage), fault);
+    return Ended(static_cast<int>(myolex::ExitStatus::kWrongUsage), fault);
   }
   // The page has put the bank here; the program runs in its folder, as in a terminal.
-  if (chdir("/work") != 0) return Ended(static_cast<int>(myolex::ExitStatus::Fault), "no /work");
+  if (chdir("/work") != 0) return Ended(static_cast<int>(myolex::ExitStatus::kFault), "no /work");
   std::optional<myolex::StudySession> study;
   if (command.study) {
     study.emplace(myolex::StudySettings{.historyPath = kHistoryPath,
@@ -180,7 +182,8 @@ int main(int argc, char** argv) {
                           .summaryCharset = myolex::study::Charset::kUtf8});
   // The study run's summary and its history's problem, for the page: text only, line ends kept.
   if (outcome.study) {
-    const std::string summary = myolex::VisibleText(outcome.study->summary, myolex::LineEnds::Kept);
+    const std::string summary =
+        myolex::VisibleText(outcome.study->summary, myolex::LineEnds::kKept);
     const std::string problem = myolex::VisibleText(InBrowserWords(outcome.study->problem));
     myolex_web_study_ended(summary.c_str(), problem.c_str());
   }
