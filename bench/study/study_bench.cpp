@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "quiz/study/study.h"
+#include "study/study.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "quiz/bank/store.h"
-#include "quiz/study/study.h"
+#include "bank/store.h"
+#include "study/study.h"
 
 namespace myolex {
 
