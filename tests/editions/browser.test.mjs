@@ -253,3 +253,30 @@ test('offline and installable: after one visit the page, program and bank load w
     await server.close();
   }
 });
+
+test('the single file from a folder: the main menu with the bundled bank, a judged answer, a bank chosen on it', async () => {
+  const stick = path.join(work, 'stick');
+  fs.mkdirSync(stick);
+  const file = path.join(stick, 'myolex.html');
+  fs.copyFileSync(path.join(top, 'build-web/myolex.html'), file);
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await openPage(context, `file://${file}`);
+    await waitForText(page, COUNT);
+    await waitForText(page, MENU);
+    await press(page, 'KeyC');
+    await waitForText(page, AREAS);
+    await press(page, 'Enter');
+    await waitForText(page, ANSWER, {at: [23, 25]});
+    await press(page, 'Digit1');
+    await waitForText(page, 'SCORE:', {at: [3, 42]});
+    // Another bank, chosen with the page's button.
+    const bank = buildBank(path.join(top, 'tests/fixtures/one_per_area.csv'), stick, 'one_per_area.dat');
+    await (await page.$('#file')).uploadFile(bank);
+    await waitForText(page, 'There are Currently 3 Questions in the DataBase');
+    // Its policy let its own scripts and WebAssembly run, and nothing else was asked for.
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
