@@ -6,13 +6,19 @@
 import {findApi} from './scorm.js';
 
 const local = ['localhost', '127.0.0.1', '[::1]'].includes(location.hostname);
-if ('serviceWorker' in navigator && (location.protocol === 'https:' || (location.protocol === 'http:' && local)) &&
-    window.top === window && !findApi(window)) {
+if (
+  'serviceWorker' in navigator &&
+  (location.protocol === 'https:' || (location.protocol === 'http:' && local)) &&
+  window.top === window &&
+  !findApi(window)
+) {
   let done = false;
   const register = () => {
     if (done) return;
     done = true;
-    navigator.serviceWorker.register('sw.js', {scope: './'}).catch((e) => console.warn(`No offline copy: ${e.message}`));
+    navigator.serviceWorker
+      .register('sw.js', {scope: './'})
+      .catch((e) => console.warn(`No offline copy: ${e.message}`));
   };
   const fetched = (entries) => entries.some((e) => e.name.endsWith('/myolex.wasm'));
   if (fetched(performance.getEntriesByType('resource'))) {

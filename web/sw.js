@@ -25,25 +25,31 @@ function fileOf(url) {
 // this build's copy (the visit just fetched it), else from the site. A file the site no longer
 // has in this build's bytes fails the install: the next visit tries the build on the site then.
 self.addEventListener('install', (event) => {
-  event.waitUntil((async () => {
-    const cache = await caches.open(CACHE);
-    await Promise.all(FIRST.map(async (name) => {
-      for (const mode of ['default', 'reload']) {
-        const response = await fetch(new Request(name, {cache: mode}));
-        if (response.ok && (await digest(response)) === FILES[name]) return cache.put(name, response);
-      }
-      throw new Error(`${name} on the site is not of build ${BUILD}`);
-    }));
-  })());
+  event.waitUntil(
+    (async () => {
+      const cache = await caches.open(CACHE);
+      await Promise.all(
+        FIRST.map(async (name) => {
+          for (const mode of ['default', 'reload']) {
+            const response = await fetch(new Request(name, {cache: mode}));
+            if (response.ok && (await digest(response)) === FILES[name]) return cache.put(name, response);
+          }
+          throw new Error(`${name} on the site is not of build ${BUILD}`);
+        }),
+      );
+    })(),
+  );
 });
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil((async () => {
-    for (const key of await caches.keys()) {
-      if (key.startsWith('myolex-') && key !== CACHE) await caches.delete(key);
-    }
-    await self.clients.claim();
-  })());
+  event.waitUntil(
+    (async () => {
+      for (const key of await caches.keys()) {
+        if (key.startsWith('myolex-') && key !== CACHE) await caches.delete(key);
+      }
+      await self.clients.claim();
+    })(),
+  );
 });
 
 self.addEventListener('message', (event) => {
@@ -64,34 +70,41 @@ async function handOver() {
   if (!waiting || windows.length > 1) return null;
   const active = new Promise((resolve) => {
     if (waiting.state === 'activated') resolve();
-    waiting.addEventListener('statechange', () => { if (waiting.state === 'activated') resolve(); });
+    waiting.addEventListener('statechange', () => {
+      if (waiting.state === 'activated') resolve();
+    });
   });
   waiting.postMessage('take over');
   await Promise.race([active, new Promise((resolve) => setTimeout(resolve, 5000))]);
-  return new Response('<!doctype html><meta http-equiv="refresh" content="0">',
-                      {headers: {'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store'}});
+  return new Response('<!doctype html><meta http-equiv="refresh" content="0">', {
+    headers: {'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store'},
+  });
 }
 
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   const url = new URL(request.url);
   const name = request.method === 'GET' ? fileOf(url) : null;
-  if (name === null) return;  // not this build's: the browser fetches it as usual
-  event.respondWith((async () => {
-    if (request.mode === 'navigate') {
-      const over = await handOver();
-      if (over) return over;
-    }
-    const cache = await caches.open(CACHE);
-    const kept = await cache.match(name);
-    if (kept) return kept;
-    const response = await fetch(request);
-    if (!response.ok) return response;
-    if (await digest(response) !== FILES[name]) {
-      return new Response(`${name} on the site is of another build: reload the page.`,
-                          {status: 503, headers: {'Content-Type': 'text/plain; charset=utf-8'}});
-    }
-    await cache.put(name, response.clone());
-    return response;
-  })());
+  if (name === null) return; // not this build's: the browser fetches it as usual
+  event.respondWith(
+    (async () => {
+      if (request.mode === 'navigate') {
+        const over = await handOver();
+        if (over) return over;
+      }
+      const cache = await caches.open(CACHE);
+      const kept = await cache.match(name);
+      if (kept) return kept;
+      const response = await fetch(request);
+      if (!response.ok) return response;
+      if ((await digest(response)) !== FILES[name]) {
+        return new Response(`${name} on the site is of another build: reload the page.`, {
+          status: 503,
+          headers: {'Content-Type': 'text/plain; charset=utf-8'},
+        });
+      }
+      await cache.put(name, response.clone());
+      return response;
+    })(),
+  );
 });

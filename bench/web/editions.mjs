@@ -24,10 +24,17 @@ for (const name of fs.readdirSync(site)) {
 }
 const rows = [
   ['Site, first visit (each file compressed on its own)', visit, '≤ 400 KB brotli'],
-  ['SCORM package, build-web/myolex-scorm.zip', sizes(fs.readFileSync(path.join(top, 'build-web/myolex-scorm.zip'))),
-   '≤ 1 MiB gzip'],
-  ['Single file, build-web/myolex.html', sizes(fs.readFileSync(path.join(top, 'build-web/myolex.html'))),
-   '≤ 1 MiB gzip'],
+  [
+    'SCORM package, build-web/myolex-scorm.zip',
+    sizes(fs.readFileSync(path.join(top, 'build-web/myolex-scorm.zip'))),
+    '≤ 1 MiB gzip',
+  ],
+  [
+    'Single file, build-web/myolex.html',
+    sizes(fs.readFileSync(path.join(top, 'build-web/myolex.html'))),
+    '≤ 1 MiB gzip',
+  ],
 ];
 console.log('| form | raw | gzip -9 | brotli 11 | goal |\n|---|---|---|---|---|');
-for (const [what, s, goal] of rows) console.log(`| ${what} | ${kb(s.raw)} | ${kb(s.gz)} | ${kb(s.br)} | ${goal} |`);
+for (const [what, s, goal] of rows)
+  console.log(`| ${what} | ${kb(s.raw)} | ${kb(s.gz)} | ${kb(s.br)} | ${goal} |`);

@@ -7,8 +7,21 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {execFileSync} from 'node:child_process';
 import {fileURLToPath} from 'node:url';
-import {serve, launch, openPage, rows, waitForText, waitForNoText, buildBank, tempDir, siteDir, MENU, AREAS,
-        ANSWER, END} from '../web/lib.mjs';
+import {
+  serve,
+  launch,
+  openPage,
+  rows,
+  waitForText,
+  waitForNoText,
+  buildBank,
+  tempDir,
+  siteDir,
+  MENU,
+  AREAS,
+  ANSWER,
+  END,
+} from '../web/lib.mjs';
 import {decodeSchedule, bankTag} from '../../web/scorm.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -28,13 +41,17 @@ after(async () => {
 });
 
 // Keys to whatever has the focus (the frame's screen, once focused).
-const press = async (page, ...keys) => { for (const k of keys) await page.keyboard.press(k); };
+const press = async (page, ...keys) => {
+  for (const k of keys) await page.keyboard.press(k);
+};
 
 // The package site.py makes of the site with bank, unpacked in a folder of its own.
 function unpackedPackage(bank, name) {
   const dir = path.join(work, name);
   const zip = path.join(work, `${name}.zip`);
-  execFileSync('python3', [path.join(top, 'tools/web/site.py'), 'scorm', siteDir, bank, zip], {stdio: 'pipe'});
+  execFileSync('python3', [path.join(top, 'tools/web/site.py'), 'scorm', siteDir, bank, zip], {
+    stdio: 'pipe',
+  });
   execFileSync('python3', ['-m', 'zipfile', '-e', zip, dir]);
   return dir;
 }
@@ -44,7 +61,9 @@ function unpackedPackage(bank, name) {
 async function inPlatform(server, setup) {
   const context = await browser.createBrowserContext();
   const page = await openPage(context, null);
-  await page.evaluateOnNewDocument((setup) => { window.platformSetup = setup; }, setup);
+  await page.evaluateOnNewDocument((setup) => {
+    window.platformSetup = setup;
+  }, setup);
   await page.goto(`${server.base}lms/platform.html`, {waitUntil: 'load'});
   const handle = await page.waitForSelector('#sco');
   const frame = await handle.contentFrame();
@@ -54,19 +73,25 @@ async function inPlatform(server, setup) {
   return {page, frame, context, close: () => context.close()};
 }
 
-const platformData = (page) => page.evaluate(() => ({
-  cmi: JSON.parse(JSON.stringify(window.API.renderCommitCMI(true))).cmi,
-  commits: window.platformCommits,
-  finished: window.API.isTerminated(),
-}));
+const platformData = (page) =>
+  page.evaluate(() => ({
+    cmi: JSON.parse(JSON.stringify(window.API.renderCommitCMI(true))).cmi,
+    commits: window.platformCommits,
+    finished: window.API.isTerminated(),
+  }));
 
 const noticeOf = (frame) => frame.evaluate(() => document.getElementById('study-notice').textContent);
 
-test('in a learning platform: each judged answer an interaction in the bank\'s order, the score shown, the status, the end', async () => {
-  const pkg = unpackedPackage(buildBank(path.join(top, 'tests/fixtures/one_per_area.csv'), work, 'one_per_area.dat'),
-                              'one-per-area');
-  const server = await serve({'/lms/': path.join(here, 'lms'), '/pkg/': pkg,
-                              '/scorm-again/': path.join(here, 'node_modules/scorm-again/dist')});
+test("in a learning platform: each judged answer an interaction in the bank's order, the score shown, the status, the end", async () => {
+  const pkg = unpackedPackage(
+    buildBank(path.join(top, 'tests/fixtures/one_per_area.csv'), work, 'one_per_area.dat'),
+    'one-per-area',
+  );
+  const server = await serve({
+    '/lms/': path.join(here, 'lms'),
+    '/pkg/': pkg,
+    '/scorm-again/': path.join(here, 'node_modules/scorm-again/dist'),
+  });
   // The platform's mastery score (from the manifest's adlcp:masteryscore) is 60.
   const lms = await inPlatform(server, {cmi: {student_data: {mastery_score: '60'}}});
   try {
@@ -75,7 +100,11 @@ test('in a learning platform: each judged answer an interaction in the bank\'s o
     await press(page, 'KeyC');
     await waitForText(frame, AREAS);
     await press(page, 'Tab', 'Enter');
-    for (const [digit, score, repeat] of [['Digit4', '100% OF  1'], ['Digit1', '50% OF  2'], ['Digit4', '66% OF  3', true]]) {
+    for (const [digit, score, repeat] of [
+      ['Digit4', '100% OF  1'],
+      ['Digit1', '50% OF  2'],
+      ['Digit4', '66% OF  3', true],
+    ]) {
       // After the wrong answer, the repeat notice first.
       if (repeat) {
         await waitForText(frame, 'This is a Repeat');
@@ -97,14 +126,23 @@ test('in a learning platform: each judged answer an interaction in the bank\'s o
     await page.waitForFunction(() => window.API.cmi.core.lesson_status === 'passed', {timeout: 5000});
     data = await platformData(page);
     const interactions = Object.values(data.cmi.interactions);
-    assert.deepEqual(interactions.map((i) => [i.id, i.type, i.student_response, i.result]),
-                     [['q80', 'choice', '4', 'correct'], ['q80', 'choice', '1', 'wrong'], ['q80', 'choice', '4', 'correct']]);
+    assert.deepEqual(
+      interactions.map((i) => [i.id, i.type, i.student_response, i.result]),
+      [
+        ['q80', 'choice', '4', 'correct'],
+        ['q80', 'choice', '1', 'wrong'],
+        ['q80', 'choice', '4', 'correct'],
+      ],
+    );
     for (const i of interactions) {
       assert.equal(Object.values(i.correct_responses)[0].pattern, '4');
       assert.match(i.latency, /^\d{2,4}:\d\d:\d\d(\.\d{1,2})?$/);
       assert.match(i.time, /^\d\d:\d\d:\d\d$/);
     }
-    assert.deepEqual([data.cmi.core.score.raw, data.cmi.core.score.min, data.cmi.core.score.max], ['66', '0', '100']);
+    assert.deepEqual(
+      [data.cmi.core.score.raw, data.cmi.core.score.min, data.cmi.core.score.max],
+      ['66', '0', '100'],
+    );
     assert.equal(data.finished, false);
     // The program ends (E, then the end screen): the session's time, and the session closed.
     await press(page, 'KeyE');
@@ -124,19 +162,29 @@ test('in a learning platform: each judged answer an interaction in the bank\'s o
 test('study mode in a platform: the schedule in suspend_data, and a relaunch elsewhere asks the missed question first', async () => {
   // Eight questions of the upper extremity, the right answer named so wherever it is shown.
   const csv = path.join(work, 'eight.csv');
-  fs.writeFileSync(csv, 'QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\n' + [...Array(8).keys()].map((k) =>
-    `#${80 + k},Question ${80 + k}?,Wrong one,*Right one,Wrong two,Wrong three,Wrong four\n`).join(''));
+  fs.writeFileSync(
+    csv,
+    'QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\n' +
+      [...Array(8).keys()]
+        .map((k) => `#${80 + k},Question ${80 + k}?,Wrong one,*Right one,Wrong two,Wrong three,Wrong four\n`)
+        .join(''),
+  );
   const bank = buildBank(csv, work, 'eight.dat');
   const pkg = unpackedPackage(bank, 'eight');
-  const server = await serve({'/lms/': path.join(here, 'lms'), '/pkg/': pkg,
-                              '/scorm-again/': path.join(here, 'node_modules/scorm-again/dist')});
+  const server = await serve({
+    '/lms/': path.join(here, 'lms'),
+    '/pkg/': pkg,
+    '/scorm-again/': path.join(here, 'node_modules/scorm-again/dist'),
+  });
   const launch = '?study&questions=8';
   // The number of the question shown, after pressing the right or a wrong answer.
   const answer = async (page, frame, right) => {
     await waitForText(frame, ANSWER, {at: [23, 25]});
     const r = await rows(frame);
     const number = Number(/Question Number: #(\d+)/.exec(r[0])[1]);
-    const place = [7, 10, 13, 16, 19].findIndex((row) => r[row - 1].startsWith(right ? 'Right one' : 'Wrong one'));
+    const place = [7, 10, 13, 16, 19].findIndex((row) =>
+      r[row - 1].startsWith(right ? 'Right one' : 'Wrong one'),
+    );
     await press(page, `Digit${place + 1}`);
     await waitForText(frame, 'SCORE:', {at: [3, 42]});
     await press(page, 'Space');
@@ -156,7 +204,10 @@ test('study mode in a platform: the schedule in suspend_data, and a relaunch els
     saved = (await platformData(page)).cmi.suspend_data;
     // Its boxes: the missed one in box 1, the others in box 2.
     const boxes = decodeSchedule(saved, bankTag(fs.readFileSync(bank)));
-    assert.deepEqual([...boxes.keys()].sort((a, b) => a - b), [80, 81, 82, 83, 84, 85, 86, 87]);
+    assert.deepEqual(
+      [...boxes.keys()].sort((a, b) => a - b),
+      [80, 81, 82, 83, 84, 85, 86, 87],
+    );
     for (const [number, b] of boxes) assert.equal(b.box, number === missed ? 1 : 2, `#${number}`);
     await page.evaluate(() => window.API.LMSFinish(''));
   } finally {
@@ -178,12 +229,13 @@ test('study mode in a platform: the schedule in suspend_data, and a relaunch els
 });
 
 test('a platform that fails: said once, with its error code, and the quiz goes on', async () => {
-  const pkg = path.join(work, 'one-per-area');  // made by the first test
+  const pkg = path.join(work, 'one-per-area'); // made by the first test
   const server = await serve({'/lms/': path.join(here, 'lms'), '/pkg/': pkg});
   const lms = await inPlatform(server, {failing: true});
   try {
     const {page, frame} = lms;
-    const said = 'Your results are not reaching the learning platform: LMSInitialize failed (error 101: General Exception). The quiz goes on.';
+    const said =
+      'Your results are not reaching the learning platform: LMSInitialize failed (error 101: General Exception). The quiz goes on.';
     assert.equal(await noticeOf(frame), said);
     await press(page, 'KeyC');
     await waitForText(frame, AREAS);
@@ -219,8 +271,12 @@ test('offline and installable: after one visit the page, program and bank load w
     assert.deepEqual(installabilityErrors, []);
     // No network, and no site either.
     fs.renameSync(served, copy);
-    await cdp.send('Network.emulateNetworkConditions', {offline: true, latency: 0, downloadThroughput: -1,
-                                                        uploadThroughput: -1});
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: true,
+      latency: 0,
+      downloadThroughput: -1,
+      uploadThroughput: -1,
+    });
     for (const address of [server.base, `${server.base}?study`]) {
       await page.goto(address, {waitUntil: 'load'});
       await waitForText(page, 'S O F T W A R E');
@@ -229,8 +285,12 @@ test('offline and installable: after one visit the page, program and bank load w
     }
     // A new build on the site: the visit that finds it still runs the old one, whole; the next
     // runs the new one.
-    await cdp.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1,
-                                                        uploadThroughput: -1});
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false,
+      latency: 0,
+      downloadThroughput: -1,
+      uploadThroughput: -1,
+    });
     const index = path.join(copy, 'index.html');
     fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<title>', '<title>New build: '));
     execFileSync('python3', [path.join(top, 'tools/web/site.py'), 'worker', copy]);
