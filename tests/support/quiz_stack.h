@@ -6,7 +6,7 @@
 
 #include "bank/store.h"
 #include "quiz/quiz.h"
-#include "support/stack.h"
+#include "support/window_stack.h"
 
 namespace myolex::testing {
 
