@@ -8,9 +8,16 @@
 //                                            from), kept with every answer so that start-up
 //                                            reads one row per question, not every answer
 //   answers(id, bank, run, time, number, question, choice, right, seconds)  read by a scan in
-//                                            id order: no index (one bank is the usual case)
-// A new file is made at once in this version (kCreateSql); an older one is brought up to it by
-// the steps of kSchemaSteps, one per version, all in one transaction (see Migrate).
+//                                            id order for the CSV, and by question (the index
+//                                            answers_by_question) for a bank's changed questions
+//   question_totals(bank, question, number, asked, correct, first_time, last_time)
+//   run_totals(run, bank, asked, correct, started, first_answer, last_answer)
+//                                            running totals, kept by the trigger answer_totals
+//                                            as each answer is saved, so that the reports read
+//                                            one row per question and per run, not every answer
+// A new file is made as version 4 was (kCreateSql) and brought up by the steps after it; an
+// older one by the steps it lacks. The steps are kSchemaSteps, one per version, all of a file's
+// in one transaction (see Migrate).
 //
 // Commits use WAL with synchronous=NORMAL: a committed answer survives the program being killed
 // or its terminal hung up (the log is in the system's hands once written); only a power cut can
@@ -57,7 +64,8 @@ constexpr const char* kConnectionSql = nullptr;
 constexpr const char* kJournalSql = "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;";
 #endif
 
-// A new history, made at once in the latest version.
+// A new history as version kCreatedVersion made it; the steps after that version follow.
+constexpr int kCreatedVersion = 4;
 constexpr const char* kCreateSql =
     "CREATE TABLE banks(id INTEGER PRIMARY KEY, identity TEXT NOT NULL UNIQUE);"
     "CREATE TABLE runs(id INTEGER PRIMARY KEY, bank INTEGER NOT NULL REFERENCES banks(id),"
@@ -76,8 +84,9 @@ struct SchemaStep {
   const char* sql;  // its statements ("" for a version whose changes a later step makes again)
 };
 
-// The steps, oldest first. A new version of the schema is one more step here (its version one
-// past the last, kSchemaVersion raised to it, kCreateSql making the same objects for a new file).
+// The steps, oldest first. A new version of the schema is one more step at the end (its version
+// one past the last, History::kSchemaVersion raised to it): an older file and a new one both
+// take it. Its statements work out what it adds from the answers kept, on an empty file too.
 constexpr SchemaStep kSchemaSteps[] = {
     // 2: the runs table, and one run per bank and (UTC) day for the answers kept.
     {2,
@@ -100,6 +109,43 @@ constexpr SchemaStep kSchemaSteps[] = {
      " SELECT a.question, min(5, 1 + sum(a.id > w.lastWrong)), max(a.time)"
      " FROM answers a JOIN (SELECT question, max(CASE WHEN right THEN 0 ELSE id END) AS lastWrong"
      "  FROM answers GROUP BY question) w ON w.question = a.question GROUP BY a.question;"},
+    // 5: the running totals by bank, question and number and by run and bank, worked out from
+    // the answers kept and from then on kept by a trigger as each answer is saved; and the
+    // answers by question. A run's first answer is the one of lowest id (the order kept); an
+    // answer of no run counts for run 0, as the reports read it. An answer is right as the
+    // reports read it too: its value as an integer is not 0.
+    {5,
+     "CREATE TABLE question_totals(bank INTEGER NOT NULL, question TEXT NOT NULL,"
+     " number INTEGER NOT NULL, asked INTEGER NOT NULL, correct INTEGER NOT NULL,"
+     " first_time INTEGER NOT NULL, last_time INTEGER NOT NULL,"
+     " PRIMARY KEY(bank, question, number)) WITHOUT ROWID;"
+     "CREATE TABLE run_totals(run INTEGER NOT NULL, bank INTEGER NOT NULL,"
+     " asked INTEGER NOT NULL, correct INTEGER NOT NULL, started INTEGER NOT NULL,"
+     " first_answer INTEGER NOT NULL, last_answer INTEGER NOT NULL,"
+     " PRIMARY KEY(run, bank)) WITHOUT ROWID;"
+     "INSERT INTO question_totals SELECT bank, question, number, count(*),"
+     " sum(CAST(right AS INTEGER) != 0), min(time), max(time)"
+     " FROM answers GROUP BY bank, question, number;"
+     "INSERT INTO run_totals SELECT g.run, g.bank, g.asked, g.correct, a.time, g.first, g.last"
+     " FROM (SELECT ifnull(run, 0) AS run, bank, count(*) AS asked,"
+     "  sum(CAST(right AS INTEGER) != 0) AS correct, min(id) AS first, max(id) AS last"
+     "  FROM answers GROUP BY 1, 2) g JOIN answers a ON a.id = g.first;"
+     "CREATE INDEX answers_by_question ON answers(question, bank, run, right);"
+     "CREATE TRIGGER answer_totals AFTER INSERT ON answers BEGIN"
+     " INSERT INTO question_totals VALUES (new.bank, new.question, new.number, 1,"
+     "  CAST(new.right AS INTEGER) != 0, new.time, new.time)"
+     "  ON CONFLICT DO UPDATE SET asked = asked + 1, correct = correct + excluded.correct,"
+     "  first_time = min(first_time, excluded.first_time),"
+     "  last_time = max(last_time, excluded.last_time);"
+     " INSERT INTO run_totals VALUES (ifnull(new.run, 0), new.bank, 1,"
+     "  CAST(new.right AS INTEGER) != 0, new.time, new.id, new.id)"
+     "  ON CONFLICT DO UPDATE SET asked = asked + 1, correct = correct + excluded.correct,"
+     "  started = CASE WHEN excluded.first_answer < first_answer THEN excluded.started"
+     "   ELSE started END,"
+     "  first_answer = min(first_answer, excluded.first_answer),"
+     "  last_answer = max(last_answer, excluded.last_answer);"
+     " END;"},
+    // A later step (the scheduler's memory of each question, say) comes here as {6, "..."}.
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion - 1 &&
                   kSchemaSteps[std::size(kSchemaSteps) - 1].version == kSchemaVersion,
@@ -383,7 +429,8 @@ bool History::Migrate(bool forReading, int& rc, std::string& why) {
     if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
     if (rc == SQLITE_OK && version == 0 && objects == 0) {
       rc = db_.Exec(kCreateSql);
-      if (rc == SQLITE_OK) rc = SetUserVersion(db_, kSchemaVersion);
+      version = kCreatedVersion;
+      rc = rc == SQLITE_OK ? Upgrade(version) : rc;
     }
     if (rc == SQLITE_OK) rc = make.Commit();
     if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
@@ -396,12 +443,7 @@ bool History::Migrate(bool forReading, int& rc, std::string& why) {
     Transaction upgrade(db_, "BEGIN IMMEDIATE");
     rc = upgrade.Begun();
     if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);  // another may have done it
-    for (const SchemaStep& step : kSchemaSteps) {
-      if (rc != SQLITE_OK || version < 1 || version >= step.version) continue;
-      rc = db_.Exec(step.sql);
-      if (rc == SQLITE_OK) rc = SetUserVersion(db_, step.version);
-      if (rc == SQLITE_OK) version = step.version;
-    }
+    if (rc == SQLITE_OK && version >= 1) rc = Upgrade(version);
     if (rc == SQLITE_OK) rc = upgrade.Commit();
     if (rc != SQLITE_OK) {
       why = db_.ErrorText(rc);
@@ -423,6 +465,16 @@ bool History::Migrate(bool forReading, int& rc, std::string& why) {
     return false;
   }
   return true;
+}
+
+int History::Upgrade(int& version) {
+  for (const SchemaStep& step : kSchemaSteps) {
+    if (version >= step.version) continue;
+    if (const int rc = db_.Exec(step.sql); rc != SQLITE_OK) return rc;
+    if (const int rc = SetUserVersion(db_, step.version); rc != SQLITE_OK) return rc;
+    version = step.version;
+  }
+  return SQLITE_OK;
 }
 
 int History::Prepare(bool forReading) {
@@ -615,11 +667,193 @@ bool History::EachAnswer(const std::function<void(const AnswerRecord&)>& each) c
 
 HistoryTally History::Tally(std::int64_t leaveOut, bool* whole) const {
   HistoryTally tally;
-  const bool read = Scan(false, [&](const AnswerRecord& a) {
-    if (leaveOut == 0 || a.run != leaveOut) tally.Add(a);
-  });
+  const bool read = !db_ || TallyTotals(leaveOut, tally);
   if (whole) *whole = read;
   return tally;
+}
+
+namespace {
+
+// How the answers of one bank count for a tally, by the questions answered from it.
+struct BankShare {
+  Score in;   // the answers that count
+  Score out;  // those that do not
+  std::vector<std::string> inQuestions, outQuestions;
+  // Every answer counts, or none does: the bank's run totals are taken as they are.
+  bool Whole() const { return out.asked == 0; }
+  bool None() const { return in.asked == 0; }
+};
+
+using RunBank = std::pair<std::int64_t, std::int64_t>;  // a run and a bank
+
+// The answers of one run, read in the order kept (ids first to last).
+int EachAnswerOfRun(const Connection& db, std::int64_t run, std::int64_t first, std::int64_t last,
+                    const std::function<void(const Statement&)>& each) {
+  Statement st;
+  int rc = st.Prepare(db,
+                      "SELECT time, right, question, bank, number FROM answers"
+                      " WHERE id BETWEEN ?1 AND ?2 AND ifnull(run, 0) = ?3 ORDER BY id");
+  if (rc != SQLITE_OK) return rc;
+  st.Bind(1, first).Bind(2, last).Bind(3, run);
+  while ((rc = st.Step()) == SQLITE_ROW) each(st);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+}  // namespace
+
+bool History::TallyTotals(std::int64_t leaveOut, HistoryTally& tally) const {
+  // The answers of each question, by bank: those that count go to the tally.
+  std::map<std::int64_t, BankShare> banks;
+  {
+    Statement st;
+    if (st.Prepare(db_,
+                   "SELECT bank, question, number, asked, correct, first_time, last_time"
+                   " FROM question_totals") != SQLITE_OK) {
+      return false;
+    }
+    int rc;
+    while ((rc = st.Step()) == SQLITE_ROW) {
+      const std::int64_t bank = st.Int64(0);
+      const std::string_view question = st.TextView(1);
+      const Score score{.right = st.Int(4), .asked = st.Int(3)};
+      BankShare& share = banks[bank];
+      const bool counts = Counts(bank, question);
+      Score& side = counts ? share.in : share.out;
+      side.asked += score.asked;
+      side.right += score.right;
+      (counts ? share.inQuestions : share.outQuestions).emplace_back(question);
+      if (counts) tally.AddQuestion(st.Int(2), score, st.Int64(5), st.Int64(6));
+    }
+    if (rc != SQLITE_DONE) return false;
+  }
+  // The banks some of whose answers count: the runs' totals of the answers that count, from
+  // those answers by question (or those that do not, when they are fewer).
+  std::map<RunBank, Score> counted;  // by run and bank, where the bank is not whole
+  {
+    Statement st;
+    if (st.Prepare(db_,
+                   "SELECT ifnull(run, 0), right FROM answers WHERE question = ?1 AND bank = ?2") !=
+        SQLITE_OK) {
+      return false;
+    }
+    for (const auto& [bank, share] : banks) {
+      if (share.Whole() || share.None()) continue;
+      const bool byIn = share.in.asked <= share.out.asked;
+      for (const std::string& question : byIn ? share.inQuestions : share.outQuestions) {
+        st.Reset();
+        st.Bind(1, question).Bind(2, bank);
+        int rc;
+        while ((rc = st.Step()) == SQLITE_ROW) {
+          Score& score = counted[{st.Int64(0), bank}];
+          // Counted down from the run's totals (added below) when read by the answers that do
+          // not count.
+          const int sign = byIn ? 1 : -1;
+          score.asked += sign;
+          score.right += st.Int(1) != 0 ? sign : 0;
+        }
+        if (rc != SQLITE_DONE) return false;
+      }
+    }
+  }
+  // Each run's answers that count, from its totals by bank, in the order of the runs' numbers.
+  struct RunSpan {
+    Score score;
+    std::int64_t first = 0, last = 0;  // the ids of its first and last answer
+    std::int64_t started = 0;          // the time of its first answer that counts
+    std::int64_t firstCounted = 0;     // that answer's id
+    bool exact = true;                 // false: its first answer that counts is to be read
+  };
+  std::size_t runCount = 0;
+  std::map<std::int64_t, RunSpan> last;  // the kRunsShown numbered last
+  std::int64_t leftOutFirst = 0, leftOutLast = -1;
+  {
+    Statement st;
+    if (st.Prepare(db_,
+                   "SELECT run, bank, asked, correct, started, first_answer, last_answer"
+                   " FROM run_totals ORDER BY run, bank") != SQLITE_OK) {
+      return false;
+    }
+    std::int64_t run = 0;
+    RunSpan span;
+    bool any = false;
+    const auto endRun = [&] {
+      if (!any || span.score.asked <= 0) return;
+      ++runCount;
+      last[run] = span;
+      if (last.size() > HistoryTally::kRunsShown) last.erase(last.begin());
+    };
+    int rc;
+    while ((rc = st.Step()) == SQLITE_ROW) {
+      const std::int64_t thisRun = st.Int64(0);
+      const std::int64_t bank = st.Int64(1);
+      const std::int64_t first = st.Int64(5);
+      const std::int64_t lastId = st.Int64(6);
+      if (!any || thisRun != run) {
+        endRun();
+        run = thisRun;
+        span = RunSpan{};
+        span.first = first;
+        span.last = lastId;
+        any = true;
+      }
+      span.first = std::min(span.first, first);
+      span.last = std::max(span.last, lastId);
+      if (leaveOut != 0 && thisRun == leaveOut) {
+        leftOutFirst = span.first;
+        leftOutLast = span.last;
+        continue;
+      }
+      const auto share = banks.find(bank);
+      if (share == banks.end() || share->second.None()) continue;
+      Score score;
+      if (share->second.Whole()) {
+        score = {.right = st.Int(3), .asked = st.Int(2)};
+      } else {
+        const auto c = counted.find({thisRun, bank});
+        const Score delta = c == counted.end() ? Score{} : c->second;
+        score = share->second.in.asked <= share->second.out.asked
+                    ? delta
+                    : Score{.right = st.Int(3) + delta.right, .asked = st.Int(2) + delta.asked};
+        span.exact = false;
+      }
+      if (score.asked <= 0) continue;
+      span.score.asked += score.asked;
+      span.score.right += score.right;
+      if (span.firstCounted == 0 || first < span.firstCounted) {
+        span.firstCounted = first;
+        span.started = st.Int64(4);
+      }
+    }
+    if (rc != SQLITE_DONE) return false;
+    endRun();
+  }
+  // The answers of the run left out come out of the questions' totals.
+  if (leaveOut != 0 && leftOutLast >= leftOutFirst) {
+    const int rc =
+        EachAnswerOfRun(db_, leaveOut, leftOutFirst, leftOutLast, [&](const Statement& a) {
+          if (Counts(a.Int64(3), a.TextView(2))) {
+            tally.Remove(a.Int(4), a.Int(1) != 0);
+          }
+        });
+    if (rc != SQLITE_OK) return false;
+  }
+  // The last runs: where some of a run's answers do not count, its first that counts is read.
+  std::map<std::int64_t, HistoryTally::RunScore> shown;
+  for (auto& [run, span] : last) {
+    if (!span.exact) {
+      bool found = false;
+      const int rc = EachAnswerOfRun(db_, run, span.first, span.last, [&](const Statement& a) {
+        if (!found && Counts(a.Int64(3), a.TextView(2))) {
+          found = true;
+          span.started = a.Int64(0);
+        }
+      });
+      if (rc != SQLITE_OK) return false;
+    }
+    shown.emplace(run, HistoryTally::RunScore{run, span.started, span.score});
+  }
+  tally.SetRuns(runCount, std::move(shown));
+  return true;
 }
 
 std::vector<AnswerRecord> History::Answers() const {
