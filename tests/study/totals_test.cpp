@@ -20,8 +20,9 @@ using testing::TempDir;
 int NumberOf(int n) {
   return 1 + n * 23;
 }
+// Half the identities begin alike (the history looks answers up by an identity's start).
 std::string IdOf(int n) {
-  return "id" + std::to_string(n);
+  return (n % 2 == 0 ? "id" : "question") + std::to_string(n);
 }
 std::vector<std::string> Ids(int from, int to, std::set<int> changed = {}) {
   std::vector<std::string> ids;
@@ -61,9 +62,10 @@ void MakeHistory(const std::string& path) {
     a.Record(twice);
   }
   ExecAt(path,
-         "INSERT INTO answers(bank, run, time, number, question, choice, right, seconds)"
-         " VALUES (1, NULL, 1800000500, 24, 'id1', 2, 0, 1), (2, NULL, 1800000600, 162, 'id7', 2,"
-         " 1, 1), (1, NULL, 1800000700, 47, 'id2', 1, 0, 1)");
+         "INSERT INTO answers(bank, run, time, number, question, choice, right, seconds) VALUES"
+         " (1, NULL, 1800000500, 24, '" +
+             IdOf(1) + "', 2, 0, 1), (2, NULL, 1800000600, 162, '" + IdOf(7) +
+             "', 2, 1, 1), (1, NULL, 1800000700, 47, '" + IdOf(2) + "', 1, 0, 1)");
 }
 
 // What each report says, made from the totals and made from the answers.
@@ -100,7 +102,8 @@ TEST(StudyTotals, TheReportsFromTheTotalsAreTheReportsFromTheAnswers) {
       {"bank A, by its questions", "A", Ids(0, 11)},
       {"bank A, by the bank alone", "A", {}},
       {"bank B, by its questions", "B", Ids(6, 17)},
-      {"bank A with two questions changed since", "A2", Ids(0, 11, {2, 8})},
+      // (among them question 3, asked under two numbers)
+      {"bank A with three questions changed since", "A2", Ids(0, 11, {2, 3, 8})},
       {"a bank sharing one question with A", "C", Ids(11, 30)},
       {"a bank sharing none", "D", Ids(40, 45)},
   };

@@ -8,8 +8,9 @@
 //                                            from), kept with every answer so that start-up
 //                                            reads one row per question, not every answer
 //   answers(id, bank, run, time, number, question, choice, right, seconds)  read by a scan in
-//                                            id order for the CSV, and by question (the index
-//                                            answers_by_question) for a bank's changed questions
+//                                            id order for the CSV, and by bank and question (the
+//                                            index answers_by_question) for a bank's changed
+//                                            questions
 //   question_totals(bank, question, number, asked, correct, first_time, last_time)
 //   run_totals(run, bank, asked, correct, started, first_answer, last_answer)
 //                                            running totals, kept by the trigger answer_totals
@@ -33,12 +34,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string_view>
 
@@ -111,7 +114,9 @@ constexpr SchemaStep kSchemaSteps[] = {
      "  FROM answers GROUP BY question) w ON w.question = a.question GROUP BY a.question;"},
     // 5: the running totals by bank, question and number and by run and bank, worked out from
     // the answers kept and from then on kept by a trigger as each answer is saved; and the
-    // answers by question. A run's first answer is the one of lowest id (the order kept); an
+    // answers by bank and the start of their question's identity (its first 8 characters: the
+    // index holds what a tally reads of them, at a third of the size of the whole identity's). A
+    // run's first answer is the one of lowest id (the order kept); an
     // answer of no run counts for run 0, as the reports read it. An answer is right as the
     // reports read it too: its value as an integer is not 0.
     {5,
@@ -130,7 +135,7 @@ constexpr SchemaStep kSchemaSteps[] = {
      " FROM (SELECT ifnull(run, 0) AS run, bank, count(*) AS asked,"
      "  sum(CAST(right AS INTEGER) != 0) AS correct, min(id) AS first, max(id) AS last"
      "  FROM answers GROUP BY 1, 2) g JOIN answers a ON a.id = g.first;"
-     "CREATE INDEX answers_by_question ON answers(question, bank, run, right);"
+     "CREATE INDEX answers_by_question ON answers(substr(question, 1, 8), bank, run, right);"
      "CREATE TRIGGER answer_totals AFTER INSERT ON answers BEGIN"
      " INSERT INTO question_totals VALUES (new.bank, new.question, new.number, 1,"
      "  CAST(new.right AS INTEGER) != 0, new.time, new.time)"
@@ -674,15 +679,34 @@ HistoryTally History::Tally(std::int64_t leaveOut, bool* whole) const {
 
 namespace {
 
+// A question answered from a bank, as a tally looks its answers up.
+struct AnsweredQuestion {
+  std::string id;
+  std::string start;  // the start of the identity that the index answers_by_question holds
+  bool counts = false;
+  bool alone = true;  // no other question of the bank begins with start
+};
+
 // How the answers of one bank count for a tally, by the questions answered from it.
 struct BankShare {
-  Score in;   // the answers that count
-  Score out;  // those that do not
-  std::vector<std::string> inQuestions, outQuestions;
+  Score in;                                 // the answers that count
+  Score out;                                // those that do not
+  std::vector<AnsweredQuestion> questions;  // in the order of their identities, each once (a
+                                            // question may have had more than one number)
   // Every answer counts, or none does: the bank's run totals are taken as they are.
   bool Whole() const { return out.asked == 0; }
   bool None() const { return in.asked == 0; }
 };
+
+// A run's answers to a question of a bank, by the index: those whose identity begins as the
+// question's, and (for a question not alone in its start) of the identity itself. (The "+"
+// keeps SQLite from putting the identity into the index's expression, which would then no
+// longer be the index's.)
+constexpr const char* kAnswersByStartSql =
+    "SELECT ifnull(run, 0), right FROM answers WHERE bank = ?1 AND substr(question, 1, 8) = ?2";
+constexpr const char* kAnswersByIdentitySql =
+    "SELECT ifnull(run, 0), right FROM answers WHERE bank = ?1 AND substr(question, 1, 8) = ?2"
+    " AND +question = ?3";
 
 using RunBank = std::pair<std::int64_t, std::int64_t>;  // a run and a bank
 
@@ -707,8 +731,9 @@ bool History::TallyTotals(std::int64_t leaveOut, HistoryTally& tally) const {
   {
     Statement st;
     if (st.Prepare(db_,
-                   "SELECT bank, question, number, asked, correct, first_time, last_time"
-                   " FROM question_totals") != SQLITE_OK) {
+                   "SELECT bank, question, number, asked, correct, first_time, last_time,"
+                   " substr(question, 1, 8) FROM question_totals ORDER BY bank, question") !=
+        SQLITE_OK) {
       return false;
     }
     int rc;
@@ -721,136 +746,182 @@ bool History::TallyTotals(std::int64_t leaveOut, HistoryTally& tally) const {
       Score& side = counts ? share.in : share.out;
       side.asked += score.asked;
       side.right += score.right;
-      (counts ? share.inQuestions : share.outQuestions).emplace_back(question);
+      if (share.questions.empty() || share.questions.back().id != question) {
+        share.questions.push_back(
+            {.id = std::string(question), .start = st.Text(7), .counts = counts});
+      }
       if (counts) tally.AddQuestion(st.Int(2), score, st.Int64(5), st.Int64(6));
     }
     if (rc != SQLITE_DONE) return false;
+    // Identities that begin alike are next to one another in their order.
+    for (auto& [bank, share] : banks) {
+      std::vector<AnsweredQuestion>& q = share.questions;
+      for (std::size_t i = 0; i < q.size(); ++i) {
+        q[i].alone = (i == 0 || q[i - 1].start != q[i].start) &&
+                     (i + 1 == q.size() || q[i + 1].start != q[i].start);
+      }
+    }
   }
   // The banks some of whose answers count: the runs' totals of the answers that count, from
   // those answers by question (or those that do not, when they are fewer).
-  std::map<RunBank, Score> counted;  // by run and bank, where the bank is not whole
+  // By run and bank, where the bank is not whole: in order, each run and bank once.
+  std::vector<std::pair<RunBank, Score>> counted;
   {
-    Statement st;
-    if (st.Prepare(db_,
-                   "SELECT ifnull(run, 0), right FROM answers WHERE question = ?1 AND bank = ?2") !=
-        SQLITE_OK) {
+    Statement byStart;
+    Statement byIdentity;
+    if (byStart.Prepare(db_, kAnswersByStartSql) != SQLITE_OK ||
+        byIdentity.Prepare(db_, kAnswersByIdentitySql) != SQLITE_OK) {
       return false;
     }
     for (const auto& [bank, share] : banks) {
       if (share.Whole() || share.None()) continue;
       const bool byIn = share.in.asked <= share.out.asked;
-      for (const std::string& question : byIn ? share.inQuestions : share.outQuestions) {
+      for (const AnsweredQuestion& question : share.questions) {
+        if (question.counts != byIn) continue;
+        Statement& st = question.alone ? byStart : byIdentity;
         st.Reset();
-        st.Bind(1, question).Bind(2, bank);
+        st.Bind(1, bank).Bind(2, question.start);
+        if (!question.alone) st.Bind(3, question.id);
         int rc;
+        // Counted down from the run's totals (added below) when read by the answers that do
+        // not count.
+        const int sign = byIn ? 1 : -1;
         while ((rc = st.Step()) == SQLITE_ROW) {
-          Score& score = counted[{st.Int64(0), bank}];
-          // Counted down from the run's totals (added below) when read by the answers that do
-          // not count.
-          const int sign = byIn ? 1 : -1;
-          score.asked += sign;
-          score.right += st.Int(1) != 0 ? sign : 0;
+          counted.push_back(
+              {{st.Int64(0), bank}, {.right = st.Int(1) != 0 ? sign : 0, .asked = sign}});
         }
         if (rc != SQLITE_DONE) return false;
       }
     }
+    std::sort(counted.begin(), counted.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < counted.size(); ++i) {
+      if (kept > 0 && counted[kept - 1].first == counted[i].first) {
+        counted[kept - 1].second.asked += counted[i].second.asked;
+        counted[kept - 1].second.right += counted[i].second.right;
+      } else {
+        counted[kept++] = counted[i];
+      }
+    }
+    counted.resize(kept);
   }
-  // Each run's answers that count, from its totals by bank, in the order of the runs' numbers.
-  struct RunSpan {
+  // Each run's answers that count, from its totals by bank, in the order of the runs' numbers:
+  // how many runs have one, and the kRunsShown numbered last.
+  struct CountedRun {
+    std::int64_t run = 0;
     Score score;
-    std::int64_t first = 0, last = 0;  // the ids of its first and last answer
-    std::int64_t started = 0;          // the time of its first answer that counts
-    std::int64_t firstCounted = 0;     // that answer's id
-    bool exact = true;                 // false: its first answer that counts is to be read
+    bool exact = true;  // false: some of its answers do not count
   };
   std::size_t runCount = 0;
-  std::map<std::int64_t, RunSpan> last;  // the kRunsShown numbered last
-  std::int64_t leftOutFirst = 0, leftOutLast = -1;
+  std::array<CountedRun, HistoryTally::kRunsShown> last;  // a ring, from runCount on
   {
     Statement st;
-    if (st.Prepare(db_,
-                   "SELECT run, bank, asked, correct, started, first_answer, last_answer"
-                   " FROM run_totals ORDER BY run, bank") != SQLITE_OK) {
+    if (st.Prepare(db_, "SELECT run, bank, asked, correct FROM run_totals ORDER BY run, bank") !=
+        SQLITE_OK) {
       return false;
     }
-    std::int64_t run = 0;
-    RunSpan span;
-    bool any = false;
+    CountedRun now;
+    std::size_t nextCounted = 0;
+    std::int64_t shareBank = 0;
+    const BankShare* share = nullptr;
     const auto endRun = [&] {
-      if (!any || span.score.asked <= 0) return;
-      ++runCount;
-      last[run] = span;
-      if (last.size() > HistoryTally::kRunsShown) last.erase(last.begin());
+      if (now.score.asked > 0) last[runCount++ % last.size()] = now;
     };
     int rc;
     while ((rc = st.Step()) == SQLITE_ROW) {
-      const std::int64_t thisRun = st.Int64(0);
+      const std::int64_t run = st.Int64(0);
       const std::int64_t bank = st.Int64(1);
-      const std::int64_t first = st.Int64(5);
-      const std::int64_t lastId = st.Int64(6);
-      if (!any || thisRun != run) {
+      if (run != now.run) {
         endRun();
-        run = thisRun;
-        span = RunSpan{};
-        span.first = first;
-        span.last = lastId;
-        any = true;
+        now = CountedRun{};
+        now.run = run;
       }
-      span.first = std::min(span.first, first);
-      span.last = std::max(span.last, lastId);
-      if (leaveOut != 0 && thisRun == leaveOut) {
-        leftOutFirst = span.first;
-        leftOutLast = span.last;
-        continue;
+      if (leaveOut != 0 && run == leaveOut) continue;
+      if (share == nullptr || bank != shareBank) {
+        const auto found = banks.find(bank);
+        share = found == banks.end() ? nullptr : &found->second;
+        shareBank = bank;
       }
-      const auto share = banks.find(bank);
-      if (share == banks.end() || share->second.None()) continue;
-      Score score;
-      if (share->second.Whole()) {
-        score = {.right = st.Int(3), .asked = st.Int(2)};
-      } else {
-        const auto c = counted.find({thisRun, bank});
-        const Score delta = c == counted.end() ? Score{} : c->second;
-        score = share->second.in.asked <= share->second.out.asked
+      if (share == nullptr || share->None()) continue;
+      Score score{.right = st.Int(3), .asked = st.Int(2)};
+      if (!share->Whole()) {
+        const RunBank key{run, bank};
+        while (nextCounted < counted.size() && counted[nextCounted].first < key) ++nextCounted;
+        const Score delta = nextCounted < counted.size() && counted[nextCounted].first == key
+                                ? counted[nextCounted].second
+                                : Score{};
+        const bool byIn = share->in.asked <= share->out.asked;
+        score = byIn
                     ? delta
-                    : Score{.right = st.Int(3) + delta.right, .asked = st.Int(2) + delta.asked};
-        span.exact = false;
+                    : Score{.right = score.right + delta.right, .asked = score.asked + delta.asked};
+        now.exact = false;
       }
-      if (score.asked <= 0) continue;
-      span.score.asked += score.asked;
-      span.score.right += score.right;
-      if (span.firstCounted == 0 || first < span.firstCounted) {
-        span.firstCounted = first;
-        span.started = st.Int64(4);
-      }
+      now.score.asked += score.asked;
+      now.score.right += score.right;
     }
     if (rc != SQLITE_DONE) return false;
     endRun();
   }
+  // The ids of a run's first and last answers, and the time of its first that counts when all
+  // of its answers that count are of banks whose every answer counts.
+  Statement spanOf;
+  if (spanOf.Prepare(db_,
+                     "SELECT bank, started, first_answer, last_answer FROM run_totals"
+                     " WHERE run = ?1") != SQLITE_OK) {
+    return false;
+  }
+  const auto span = [&](std::int64_t run, std::int64_t& first, std::int64_t& lastId,
+                        std::int64_t& started) {
+    first = std::numeric_limits<std::int64_t>::max();
+    lastId = std::numeric_limits<std::int64_t>::min();
+    std::int64_t firstCounted = std::numeric_limits<std::int64_t>::max();
+    spanOf.Reset();
+    spanOf.Bind(1, run);
+    int rc;
+    while ((rc = spanOf.Step()) == SQLITE_ROW) {
+      first = std::min(first, spanOf.Int64(2));
+      lastId = std::max(lastId, spanOf.Int64(3));
+      const auto share = banks.find(spanOf.Int64(0));
+      if (share != banks.end() && share->second.Whole() && !share->second.None() &&
+          spanOf.Int64(2) < firstCounted) {
+        firstCounted = spanOf.Int64(2);
+        started = spanOf.Int64(1);
+      }
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  };
   // The answers of the run left out come out of the questions' totals.
-  if (leaveOut != 0 && leftOutLast >= leftOutFirst) {
-    const int rc =
-        EachAnswerOfRun(db_, leaveOut, leftOutFirst, leftOutLast, [&](const Statement& a) {
-          if (Counts(a.Int64(3), a.TextView(2))) {
-            tally.Remove(a.Int(4), a.Int(1) != 0);
-          }
-        });
+  if (leaveOut != 0) {
+    std::int64_t first = 0, lastId = 0, started = 0;
+    if (span(leaveOut, first, lastId, started) != SQLITE_OK) return false;
+    const int rc = first > lastId
+                       ? SQLITE_OK
+                       : EachAnswerOfRun(db_, leaveOut, first, lastId, [&](const Statement& a) {
+                           if (Counts(a.Int64(3), a.TextView(2))) {
+                             tally.Remove(a.Int(4), a.Int(1) != 0);
+                           }
+                         });
     if (rc != SQLITE_OK) return false;
   }
-  // The last runs: where some of a run's answers do not count, its first that counts is read.
+  // The last runs, each with the time of its first answer that counts: where some of its
+  // answers do not count, read from its answers.
   std::map<std::int64_t, HistoryTally::RunScore> shown;
-  for (auto& [run, span] : last) {
-    if (!span.exact) {
+  for (std::size_t i = runCount > last.size() ? runCount - last.size() : 0; i < runCount; ++i) {
+    const CountedRun& run = last[i % last.size()];
+    std::int64_t first = 0, lastId = 0, started = 0;
+    if (span(run.run, first, lastId, started) != SQLITE_OK) return false;
+    if (!run.exact) {
       bool found = false;
-      const int rc = EachAnswerOfRun(db_, run, span.first, span.last, [&](const Statement& a) {
+      const int rc = EachAnswerOfRun(db_, run.run, first, lastId, [&](const Statement& a) {
         if (!found && Counts(a.Int64(3), a.TextView(2))) {
           found = true;
-          span.started = a.Int64(0);
+          started = a.Int64(0);
         }
       });
       if (rc != SQLITE_OK) return false;
     }
-    shown.emplace(run, HistoryTally::RunScore{run, span.started, span.score});
+    shown.emplace(run.run, HistoryTally::RunScore{run.run, started, run.score});
   }
   tally.SetRuns(runCount, std::move(shown));
   return true;
