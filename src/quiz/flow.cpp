@@ -7,13 +7,14 @@
 namespace myolex {
 
 Quiz::Quiz(Console& console, Mouse& mouse, WindowSystem& windows, QuestionStore& store,
-           std::string databasePath, StudySession* study)
+           std::string databasePath, StudySession* study, AnswerReport* report)
     : console_(console),
       mouse_(mouse),
       windows_(windows),
       store_(store),
       databasePath_(std::move(databasePath)),
-      study_(study) {}
+      study_(study),
+      report_(report) {}
 
 void Quiz::Run() {
   try {
@@ -23,12 +24,14 @@ void Quiz::Run() {
       MainMenuScreen();
       for (;;) {
         TestStart();
-        if (QuestionLoop() == LoopExit::MainMenu) break;
+        const LoopExit exit = QuestionLoop();
+        if (report_) report_->TestEnded();
+        if (exit == LoopExit::kMainMenu) break;
         ChooseArea();  // the area held no question, or the test is done: choose another
       }
     }
   } catch (const StoreError& e) {
-    throw FatalError(databasePath_ + ": " + e.what(), ExitStatus::Fault);
+    throw FatalError(databasePath_ + ": " + e.what(), ExitStatus::kFault);
   }
 }
 
@@ -73,7 +76,7 @@ void Quiz::MainMenuScreen() {
     windows_.CloseWindow(2);
     if (key == "E") ShowEndScreen();
     if (key == "R") {
-      if (ShowInstructions() == InstructionsExit::MainMenu) {
+      if (ShowInstructions() == InstructionsExit::kMainMenu) {
         continue;  // the main menu again, the count not re-read
       }
     }
@@ -97,7 +100,7 @@ void Quiz::TestStart() {
 
 void Quiz::ShowWaitBox(int col, std::string_view text) {
   const Palette& p = profile_.palette;
-  DrawBox({.top = 10, .left = 18, .bottom = 16, .right = 58}, BoxStyle::Double, p.brightWhite,
+  DrawBox({.top = 10, .left = 18, .bottom = 16, .right = 58}, BoxStyle::kDouble, p.brightWhite,
           p.blue);
   console_.SetColours(p.flashWhite);
   PrintAt(12, col, text);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 namespace myolex {
 
@@ -162,12 +163,43 @@ void StudySession::DrawUpRound() {
   }
   // The boxes the history keeps (this run's answers among them); a history that fails gives
   // the schedule of this run's answers alone.
-  const std::int64_t now = settings_.unixNow();
-  const bool kept = history_ && history_->Problem().empty();
-  const study::Schedule schedule =
-      kept ? study::Schedule::FromBoxes(history_->Boxes(), now) : study::Schedule(runAnswers_, now);
-  order_ = schedule.Order(numbersAndIds, ties_());
+  order_ = CurrentSchedule(settings_.unixNow()).Order(numbersAndIds, ties_());
   next_ = 0;
+}
+
+study::Schedule StudySession::CurrentSchedule(std::int64_t now) const {
+  const bool kept = history_ && history_->Problem().empty();
+  if (settings_.carried.empty()) {
+    return kept ? study::Schedule::FromBoxes(history_->Boxes(), now)
+                : study::Schedule(runAnswers_, now);
+  }
+  // A carried box stands for the question's answers before this run; the history's own box
+  // for the others.
+  std::map<std::string, study::QuestionBox> byId;
+  for (const CarriedBox& carried : settings_.carried) {
+    const auto id = ids_.find(carried.number);
+    if (id == ids_.end()) continue;
+    byId[id->second] = {id->second, std::clamp(carried.box, 1, study::Schedule::kBoxes),
+                        carried.last};
+  }
+  std::set<std::string> isCarried;
+  for (const auto& [id, box] : byId) isCarried.insert(id);
+  if (kept) {
+    for (study::QuestionBox& own : history_->Boxes()) byId.try_emplace(own.questionId, own);
+  }
+  // This run's answers, oldest first, move a carried box on (and, when the history fails,
+  // every box) as the schedule's own answers do.
+  for (const study::AnswerRecord& a : runAnswers_) {
+    if (kept && !isCarried.contains(a.questionId)) continue;
+    auto [it, added] = byId.try_emplace(a.questionId, study::QuestionBox{a.questionId, 1, 0});
+    study::QuestionBox& b = it->second;
+    b.box = a.right ? std::min(b.box + 1, study::Schedule::kBoxes) : 1;
+    b.last = std::max(b.last, a.unixTime);
+  }
+  std::vector<study::QuestionBox> boxes;
+  boxes.reserve(byId.size());
+  for (auto& [id, box] : byId) boxes.push_back(std::move(box));
+  return study::Schedule::FromBoxes(boxes, now);
 }
 
 std::optional<int> StudySession::NextNumber() {

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "quiz/bank/store.h"
-#include "quiz/study/study.h"
+#include "bank/store.h"
+#include "study/study.h"
 
 namespace myolex {
 
@@ -48,6 +48,14 @@ class AnswerShuffle {
   std::mt19937_64 random_;
 };
 
+// A question's box brought from elsewhere: the learning platform keeps the schedule of a student
+// who studies in another browser next time.
+struct CarriedBox {
+  int number = 0;         // the question's number
+  int box = 1;            // 1-5
+  std::int64_t last = 0;  // Unix time of its last answer
+};
+
 // What a study run is asked to do.
 struct StudySettings {
   std::string historyPath;   // "" for the usual place under $XDG_STATE_HOME
@@ -55,6 +63,9 @@ struct StudySettings {
   std::uint64_t seed = 0;    // the seed of the draw's ties and of the shuffle
   // The time of day as Unix seconds (the schedule's "now" and each answer's time).
   std::function<std::int64_t()> unixNow;
+  // Boxes to start from: a carried question's box stands for its answers before this run,
+  // moved on by this run's answers, in place of the box the history keeps for it.
+  std::vector<CarriedBox> carried{};
 };
 
 // The study mode of one run, over the history of the bank the quiz reads.
@@ -103,6 +114,9 @@ class StudySession {
  private:
   // Draws up the next round of the test's range.
   void DrawUpRound();
+  // The schedule now: the history's (or, when it fails, this run's answers'), the carried boxes
+  // in place of the history's for their questions.
+  study::Schedule CurrentSchedule(std::int64_t now) const;
 
   StudySettings settings_;
   AnswerShuffle shuffle_;

@@ -6,54 +6,76 @@ namespace {
 
 const std::vector<Question> kBank = {MakeQuestion(1, 3), MakeQuestion(80, 1), MakeQuestion(155, 2)};
 
-// A row of the main panel: its two frame edges around the 77 interior cells.
-std::string Panel(const std::string& inner) {
-  return "║" + inner + std::string(77 - inner.size(), ' ') + "║";
-}
-// A row of the main panel crossing the selection panel (columns 19-66).
-std::string Selection(const std::string& inner) {
-  return "║" + std::string(17, ' ') + "║" + inner + std::string(46 - inner.size(), ' ') + "║" +
-         std::string(12, ' ') + "║";
-}
-std::string Times(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 TEST(MainMenu, IsDrawnAsItsScreenTableSays) {
   QuizRig rig(kBank);
   rig.StartUp();
   rig.quiz.MainMenuEntry();
   rig.quiz.DrawMainMenu();
-  const std::string expected =
-      "\n" + ("╔" + Times("═", 77) + "╗") + "\n" +
-      Panel("             There are Currently 3 Questions in the DataBase") + "\n" +
-      ("╠" + Times("═", 77) + "╣") + "\n" + Panel("") + "\n" + Panel("") + "\n" + Panel("") + "\n" +
-      Panel("") + "\n" + Panel("") + "\n" +
-      Panel(" Choose Read the Program Instructions from menu below for more information. ") + "\n" +
-      Panel("") + "\n" +
-      ("║" + std::string(17, ' ') + "╔" + Times("═", 46) + "╗" + std::string(12, ' ') + "║") +
-      "\n" + Selection("  (C)hoose Area to Test - (E)nd Program") + "\n" + Selection("") + "\n" +
-      Selection("  (R)ead the Program Instructions") + "\n" + Selection("") + "\n" +
-      Selection("   Choose one of the Above Selections Please") + "\n" +
-      ("║" + std::string(17, ' ') + "╚" + Times("═", 46) + "╝" + std::string(12, ' ') + "║") +
-      "\n" + Panel("") + "\n" + Panel("") + "\n" + Panel("                                Myolex") +
-      "\n" + Panel("               Version 1.0 - multiple-choice questions on human anatomy") +
-      "\n" + Panel("                   Origins and insertions of the limb muscles, and more") +
-      "\n" + Panel("                   Tarnwick Software - written for students of anatomy") +
-      "\n" + ("╚" + Times("═", 77) + "╝") + "\n";
-  EXPECT_EQ(rig.Rows(1, 25), expected);
-  struct Spot {
-    int row, col, attr;
-  };
-  for (const Spot& s :
-       {Spot{1, 1, 0x0F}, Spot{2, 1, 0x17}, Spot{4, 40, 0x17}, Spot{3, 15, 0x1E}, Spot{10, 3, 0x17},
-        Spot{12, 19, 0x7F}, Spot{13, 22, 0x7F}, Spot{13, 25, 0x70}, Spot{13, 46, 0x7F},
-        Spot{13, 49, 0x70}, Spot{15, 24, 0x7F}, Spot{15, 25, 0x70}, Spot{17, 23, 0x70},
-        Spot{19, 30, 0x08}, Spot{14, 67, 0x08}, Spot{21, 34, 0x1E}, Spot{24, 21, 0x1E}}) {
-    EXPECT_EQ(rig.Attr(s.row, s.col), s.attr) << s.row << "," << s.col;
-  }
+  EXPECT_EQ(rig.Rows(1, 25),
+            "\n"
+            "╔═════════════════════════════════════════════════════════════════════════════╗\n"
+            "║             There are Currently 3 Questions in the DataBase                 ║\n"
+            "╠═════════════════════════════════════════════════════════════════════════════╣\n"
+            "║                                                                             ║\n"
+            "║                                                                             ║\n"
+            "║                                                                             ║\n"
+            "║                                                                             ║\n"
+            "║                                                                             ║\n"
+            "║ Choose Read the Program Instructions from menu below for more information.  ║\n"
+            "║                                                                             ║\n"
+            "║                 ╔══════════════════════════════════════════════╗            ║\n"
+            "║                 ║  (C)hoose Area to Test - (E)nd Program       ║            ║\n"
+            "║                 ║                                              ║            ║\n"
+            "║                 ║  (R)ead the Program Instructions             ║            ║\n"
+            "║                 ║                                              ║            ║\n"
+            "║                 ║   Choose one of the Above Selections Please  ║            ║\n"
+            "║                 ╚══════════════════════════════════════════════╝            ║\n"
+            "║                                                                             ║\n"
+            "║                                                                             ║\n"
+            "║                                Myolex                                       ║\n"
+            "║               Version 1.0 - multiple-choice questions on human anatomy      ║\n"
+            "║                   Origins and insertions of the limb muscles, and more      ║\n"
+            "║                   Tarnwick Software - written for students of anatomy       ║\n"
+            "╚═════════════════════════════════════════════════════════════════════════════╝\n");
+  // The panel grey on blue, its texts yellow; the selection panel bright white on grey, its
+  // texts black, its shadow dark grey.
+  EXPECT_EQ(rig.Colours(1, 25, 1, 40),
+            "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGYYYYYYYYYYYYYYYYYYYYYYYYYYY  G=17 Y=1E\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGGGGGGIIIIIIIIIIIIIIIIIIIIII  G=17 I=7F\n"
+            "GGGGGGGGGGGGGGGGGGIIIIIIiiiiiiiiiiiiiiii  G=17 i=70 I=7F\n"
+            "GGGGGGGGGGGGGGGGGGIIIIIIIIIIIIIIIIIIIIII  G=17 I=7F\n"
+            "GGGGGGGGGGGGGGGGGGIIIIIIiiiiiiiiiiiiiiii  G=17 i=70 I=7F\n"
+            "GGGGGGGGGGGGGGGGGGIIIIIIIIIIIIIIIIIIIIII  G=17 I=7F\n"
+            "GGGGGGGGGGGGGGGGGGIIIIiiiiiiiiiiiiiiiiii  G=17 i=70 I=7F\n"
+            "GGGGGGGGGGGGGGGGGGIIIIIIIIIIIIIIIIIIIIII  G=17 I=7F\n"
+            "GGGGGGGGGGGGGGGGGGGGdddddddddddddddddddd  d=08 G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGYYYYYYG  G=17 Y=1E\n"
+            "GGGGGGGGGGGGGGGGYYYYYYYYYYYYYYYYYYYYYYYY  G=17 Y=1E\n"
+            "GGGGGGGGGGGGGGGGGGGGYYYYYYYYYYYYYYYYYYYY  G=17 Y=1E\n"
+            "GGGGGGGGGGGGGGGGGGGGYYYYYYYYYYYYYYYYYYYY  G=17 Y=1E\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n");
+  EXPECT_EQ(rig.Colours(11, 20, 41, 80),
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGw  w=0F G=17\n"
+            "IIIIIIIIIIIIIIIIIIIIIIIIIIGGGGGGGGGGGGGw  w=0F G=17 I=7F\n"
+            "iiiiiIIIiiiiiiiiiiIIIIIIIIddGGGGGGGGGGGw  d=08 w=0F G=17 i=70 I=7F\n"
+            "IIIIIIIIIIIIIIIIIIIIIIIIIIddGGGGGGGGGGGw  d=08 w=0F G=17 I=7F\n"
+            "iiiiiiiiiiiiIIIIIIIIIIIIIIddGGGGGGGGGGGw  d=08 w=0F G=17 i=70 I=7F\n"
+            "IIIIIIIIIIIIIIIIIIIIIIIIIIddGGGGGGGGGGGw  d=08 w=0F G=17 I=7F\n"
+            "iiiiiiiiiiiiiiiiiiiiiiiIIIddGGGGGGGGGGGw  d=08 w=0F G=17 i=70 I=7F\n"
+            "IIIIIIIIIIIIIIIIIIIIIIIIIIddGGGGGGGGGGGw  d=08 w=0F G=17 I=7F\n"
+            "ddddddddddddddddddddddddddddGGGGGGGGGGGw  d=08 w=0F G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGw  w=0F G=17\n");
   EXPECT_EQ(rig.windows.StackDepth(), 2);
   EXPECT_EQ(rig.windows.CurrentWindow(), 2);
   EXPECT_FALSE(rig.console.CursorVisible());
@@ -62,7 +84,7 @@ TEST(MainMenu, IsDrawnAsItsScreenTableSays) {
 }
 
 // What the main menu led to after a script of keys.
-enum class After { Menu, AreaDialog, EndScreen };
+enum class After { kMenu, kAreaDialog, kEndScreen };
 
 After RunMenu(QuizRig& rig, const std::vector<std::string>& keys) {
   rig.StartUp();
@@ -73,14 +95,14 @@ After RunMenu(QuizRig& rig, const std::vector<std::string>& keys) {
   } catch (const ScriptExhausted&) {
     if (rig.Text(9, 10, 60).find("Please Choose One of The Following Actions") !=
         std::string::npos) {
-      return After::AreaDialog;
+      return After::kAreaDialog;
     }
-    return After::Menu;
+    return After::kMenu;
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 0);
-    return After::EndScreen;
+    return After::kEndScreen;
   }
-  return After::Menu;
+  return After::kMenu;
 }
 
 TEST(MainMenu, KeysChooseTheWayOnInEitherCaseAndAsExtendedKeys) {
@@ -90,23 +112,23 @@ TEST(MainMenu, KeysChooseTheWayOnInEitherCaseAndAsExtendedKeys) {
     After after;
   };
   const Case cases[] = {
-      {{"c"}, After::AreaDialog},
-      {{"C"}, After::AreaDialog},
-      {{F9}, After::AreaDialog},
-      {{CtrlF6}, After::AreaDialog},
-      {{"e", " "}, After::EndScreen},
-      {{"E", " "}, After::EndScreen},
-      {{CtrlF8, " "}, After::EndScreen},
-      {{"\x1B", " "}, After::EndScreen},
-      {{"r", "c", "c"}, After::AreaDialog},
-      {{Insert, "c", "c"}, After::AreaDialog},
-      {{"r", "g"}, After::Menu},
-      {{"R", "G"}, After::Menu},
+      {{"c"}, After::kAreaDialog},
+      {{"C"}, After::kAreaDialog},
+      {{F9}, After::kAreaDialog},
+      {{CtrlF6}, After::kAreaDialog},
+      {{"e", " "}, After::kEndScreen},
+      {{"E", " "}, After::kEndScreen},
+      {{CtrlF8, " "}, After::kEndScreen},
+      {{"\x1B", " "}, After::kEndScreen},
+      {{"r", "c", "c"}, After::kAreaDialog},
+      {{Insert, "c", "c"}, After::kAreaDialog},
+      {{"r", "g"}, After::kMenu},
+      {{"R", "G"}, After::kMenu},
   };
   for (const Case& c : cases) {
     QuizRig rig(kBank);
     EXPECT_EQ(RunMenu(rig, c.keys), c.after) << ::testing::PrintToString(c.keys);
-    if (c.after == After::Menu) {
+    if (c.after == After::kMenu) {
       EXPECT_EQ(rig.Text(3, 14, 40), " There are Currently 3 Ques");
       EXPECT_EQ(rig.windows.StackDepth(), 2);
     }
@@ -115,17 +137,17 @@ TEST(MainMenu, KeysChooseTheWayOnInEitherCaseAndAsExtendedKeys) {
 
 TEST(MainMenu, OtherKeysAreIgnoredWithoutARedraw) {
   QuizRig quiet(kBank);
-  ASSERT_EQ(RunMenu(quiet, {}), After::Menu);
+  ASSERT_EQ(RunMenu(quiet, {}), After::kMenu);
   QuizRig rig(kBank);
   ASSERT_EQ(
       RunMenu(rig, {"1", "x", ".", " ", "\r", std::string("\0;", 2), std::string("\0H", 2), "\t"}),
-      After::Menu);
+      After::kMenu);
   EXPECT_EQ(rig.console.Cells(), quiet.console.Cells());
 
   // A redraw after the first key would show the count changed behind the screen's back.
   QuizRig changed(kBank);
   changed.device.onKey = [&] { changed.quiz.PresetQuestionCount(777); };
-  ASSERT_EQ(RunMenu(changed, {"1", "x", std::string("\0;", 2)}), After::Menu);
+  ASSERT_EQ(RunMenu(changed, {"1", "x", std::string("\0;", 2)}), After::kMenu);
   EXPECT_EQ(changed.console.Cells(), quiet.console.Cells());
 }
 
@@ -158,7 +180,8 @@ TEST(Flow, EachTestStartEmptiesTheMissedQuestionMemory) {
   EXPECT_THROW(rig.quiz.Run(), ScriptExhausted);
   EXPECT_EQ(rig.quiz.Score().Serial(), 3);
   EXPECT_FALSE(rig.quiz.Score().LastAnswerCorrect()) << "the last judged answer was wrong";
-  EXPECT_EQ(rig.Text(9, 15, 64), std::string(50, ' ')) << "asked without a repeat notice";
+  EXPECT_EQ(rig.Text(9, 15, 64), "                                                  ")
+      << "asked without a repeat notice";
   EXPECT_EQ(rig.Text(23, 25, 53), "Which is the Correct Answer ?");
   EXPECT_EQ(rig.quiz.Score().MissedNumberOf(1), "");
   EXPECT_EQ(rig.quiz.Score().MissedAnswerOf(1), "");

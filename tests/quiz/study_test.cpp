@@ -1,10 +1,6 @@
 // The quiz in study mode on the headless device: the shuffle of the answers with the marked one
 // followed, the draw without repeats, the length of a test, the answers kept.
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -14,6 +10,7 @@
 
 #include "quiz/studymode.h"
 #include "quiz_fixture.h"
+#include "support/temp_dir.h"
 
 namespace myolex::testing {
 namespace {
@@ -52,12 +49,6 @@ class StudentBackend : public HeadlessBackend {
   std::function<std::string()> student;
 };
 
-std::string FreshHistoryPath() {
-  static std::atomic<int> serial{0};
-  return ::testing::TempDir() + "study_test_" + std::to_string(::getpid()) + "_" +
-         std::to_string(serial++) + ".db";
-}
-
 // What the student saw when asked for an answer, and what the quiz said after it.
 struct Showing {
   int number = 0;
@@ -71,21 +62,33 @@ struct Showing {
   std::string noteRowsAsked;  // rows 21-22 while the answer is asked for
   std::string belowAnswers;   // after the answer: rows 21-24 (the note and the prompt's hints)
   int noteAttribute = -1;     // after the answer: the attribute of row 21's first cell
+  std::string score;          // after the answer: the score window's text
 };
+
+// What the quiz told of its answers and tests.
+struct RecordedReport : AnswerReport {
+  void Judged(const JudgedAnswer& answer) override { answers.push_back(answer); }
+  void TestEnded() override { ++testsEnded; }
+  std::vector<JudgedAnswer> answers;
+  int testsEnded = 0;
+};
+
+// The rig's clock starts here, and moves on a minute at each look.
+constexpr std::int64_t kRigTime = 1'700'000'000;
 
 // The quiz in study mode over a bank of the given questions, with a student at the keyboard.
 struct StudyRig : WindowStack<StudentBackend> {
   // choose(showing index, showing) gives the place to press; 0 presses S.
   StudyRig(const std::vector<StoredRow>& rows, int questionsPerTest,
-           std::function<int(std::size_t, const Showing&)> choose, const BankNotes& notes = {})
+           std::function<int(std::size_t, const Showing&)> choose, const BankNotes& notes = {},
+           std::vector<CarriedBox> carried = {})
       : bank(rows, notes),
-        historyPath(FreshHistoryPath()),
+        historyPath(historyDir / "history.db"),
         session(StudySettings{.historyPath = historyPath,
                               .questionsPerTest = questionsPerTest,
                               .seed = 12345,
-                              .unixNow = [t = std::int64_t{1'700'000'000}]() mutable {
-                                return t += 60;  // a minute a look at the clock
-                              }}) {
+                              .unixNow = [t = kRigTime]() mutable { return t += 60; },
+                              .carried = std::move(carried)}) {
     device.SetColour(false);
     device.student = [this, choose] {
       const auto text = [this](int row, int c1, int c2) {
@@ -109,6 +112,7 @@ struct StudyRig : WindowStack<StudentBackend> {
           s.verdict = s.pressed == s.correctPlace ? text(7, 47, 68) : text(7, 42, 73);
           s.belowAnswers = ScreenRows(console.Cells(), 21, 24);
           s.noteAttribute = AttributeAt(console.Cells(), 21, 1);
+          s.score = text(3, 42, 73);
         }
         return std::string(" ");
       }
@@ -128,12 +132,6 @@ struct StudyRig : WindowStack<StudentBackend> {
       return std::string();
     };
   }
-  ~StudyRig() {
-    for (const char* end : {"", "-wal", "-shm", "-journal"}) {
-      std::filesystem::remove(historyPath + end);
-    }
-  }
-
   // Start-up, the main menu entry and a test of low..high, then its quiz loop until it ends.
   LoopExit RunTest(int low, int high) {
     quiz.StartUp();
@@ -144,10 +142,12 @@ struct StudyRig : WindowStack<StudentBackend> {
   }
 
   TempBank bank;
+  TempDir historyDir;
   std::string historyPath;
   StudySession session;
   QuestionStore store;
-  Quiz quiz{console, mouse, windows, store, bank.path(), &session};
+  RecordedReport report;
+  Quiz quiz{console, mouse, windows, store, bank.path(), &session, &report};
   std::vector<Showing> showings;
   std::string notice;
   std::string testOver;  // rows 8-16 at the notice that the test is over
@@ -161,7 +161,7 @@ TEST(StudyMode, TheMarkedAnswerAndTheEarlierChoiceFollowTheShuffle) {
     const int place = static_cast<int>(i % 5) + 1;
     return place == s.correctPlace ? place % 5 + 1 : place;
   });
-  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::kTestDone);
   ASSERT_EQ(rig.showings.size(), 8u);
   std::set<std::array<int, 5>> orders;
   for (std::size_t i = 0; i < rig.showings.size(); ++i) {
@@ -200,7 +200,7 @@ TEST(StudyMode, EveryQuestionOfTheAreaOnceARoundAndATestOfNAnswers) {
   StudyRig rig(rows, 12, [](std::size_t i, const Showing& s) {
     return i == 0 ? 0 : i == 1 ? s.correctPlace % 5 + 1 : s.correctPlace;
   });
-  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::kTestDone);
   ASSERT_EQ(rig.showings.size(), 13u);
   for (std::size_t round = 0; round < 2; ++round) {
     std::multiset<int> drawn;
@@ -219,10 +219,58 @@ TEST(StudyMode, EveryQuestionOfTheAreaOnceARoundAndATestOfNAnswers) {
       << "the test ends on a clear screen";
 }
 
+TEST(StudyMode, EachJudgedAnswerIsToldInTheBanksOrderWithTheScoreShown) {
+  // Answers 2 and 4 marked; wrong, right, skipped, right.
+  StudyRig rig({QuestionRow(1, 2), QuestionRow(2, 4)}, 3, [](std::size_t i, const Showing& s) {
+    return i == 0 ? s.correctPlace % 5 + 1 : i == 2 ? 0 : s.correctPlace;
+  });
+  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::kTestDone);
+  ASSERT_EQ(rig.report.answers.size(), 3u);
+  std::vector<Showing> judged;
+  for (const Showing& s : rig.showings) {
+    if (s.pressed != 0) judged.push_back(s);
+  }
+  ASSERT_EQ(judged.size(), 3u);
+  for (std::size_t i = 0; i < judged.size(); ++i) {
+    SCOPED_TRACE("answer " + std::to_string(i));
+    const JudgedAnswer& a = rig.report.answers[i];
+    EXPECT_EQ(a.number, judged[i].number);
+    EXPECT_EQ(a.chosen, judged[i].order.StoredOf(judged[i].pressed));
+    EXPECT_EQ(a.key, judged[i].number == 1 ? 2 : 4);
+    EXPECT_EQ(a.right, i > 0);
+    EXPECT_EQ(a.asked, static_cast<std::int64_t>(i + 1));
+    EXPECT_EQ(a.percentage, (std::array<int, 3>{0, 50, 66})[i]);
+    EXPECT_TRUE(judged[i].score.starts_with("SCORE:  " + std::to_string(a.percentage) + "% OF "))
+        << judged[i].score;
+  }
+}
+
+TEST(StudyMode, CarriedBoxesOrderTheDrawWhereTheHistoryHasNoLaterAnswer) {
+  std::vector<StoredRow> rows;
+  for (int n : {3, 5, 8, 13, 21}) rows.push_back(QuestionRow(n, 1));
+  // 13 was missed elsewhere; 5 was known well a minute ago (not due); 99 is in no bank here.
+  const std::vector<CarriedBox> carried = {{.number = 13, .box = 1, .last = kRigTime - 3600},
+                                           {.number = 5, .box = 5, .last = kRigTime - 60},
+                                           {.number = 99, .box = 1, .last = kRigTime}};
+  StudyRig rig(
+      rows, 5, [](std::size_t, const Showing& s) { return s.correctPlace; }, {}, carried);
+  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::kTestDone);
+  ASSERT_EQ(rig.showings.size(), 5u);
+  EXPECT_EQ(rig.showings.front().number, 13) << "the missed question first";
+  EXPECT_EQ(rig.showings.back().number, 5) << "the one not due last";
+  // The next test: each carried box moved on by this run's answer (13 to box 2, 5 stays in
+  // box 5), the others from the history (box 2): none due, the soonest due first.
+  rig.quiz.TestStart();
+  EXPECT_EQ(rig.quiz.QuestionLoop(), LoopExit::kTestDone);
+  ASSERT_EQ(rig.showings.size(), 10u);
+  EXPECT_EQ(rig.showings[5].number, 13);
+  EXPECT_EQ(rig.showings[9].number, 5) << "box 5: due in 15 days";
+}
+
 TEST(StudyMode, ABankRebuiltWithTheSameQuestionsKeepsTheRunAChangedOneStartsAfresh) {
   std::vector<StoredRow> rows = {QuestionRow(1, 2), QuestionRow(2, 4)};
   StudyRig rig(rows, 1, [](std::size_t, const Showing& s) { return s.correctPlace; });
-  ASSERT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  ASSERT_EQ(rig.RunTest(1, 79), LoopExit::kTestDone);
   const auto runs = [&](const std::vector<StoredRow>& bank) {
     std::set<std::int64_t> seen;
     const auto history = study::History::OpenForReading(study::BankIdentity(bank), rig.historyPath);
@@ -233,14 +281,14 @@ TEST(StudyMode, ABankRebuiltWithTheSameQuestionsKeepsTheRunAChangedOneStartsAfre
   WriteBankFile(rig.bank.path(), rows);
   rig.quiz.MainMenuEntry();
   rig.quiz.TestStart();
-  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::TestDone);
+  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::kTestDone);
   EXPECT_EQ(runs(rows), 1u);
   // A question changed: another bank, a history of its own.
   rows[1][1] = "A changed question?";
   WriteBankFile(rig.bank.path(), rows);
   rig.quiz.MainMenuEntry();
   rig.quiz.TestStart();
-  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::TestDone);
+  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::kTestDone);
   EXPECT_EQ(runs(rows), 1u);
   EXPECT_EQ(rig.session.RunAnswers().size(), 3u);
 }
@@ -274,7 +322,8 @@ TEST(StudyMode, TheBankIsReadARowAtATimeWithTheIdentityOfItsRowsInNumberOrder) {
 }
 
 TEST(StudyMode, ABankWithOneQuestionChangedKeepsTheHistoryOfTheOthers) {
-  const std::string path = FreshHistoryPath();
+  const TempDir dir;
+  const std::string path = dir / "history.db";
   std::int64_t clock = 1'700'000'000;
   const auto settings = [&] {
     return StudySettings{.historyPath = path, .seed = 9, .unixNow = [&] { return clock; }};
@@ -320,7 +369,6 @@ TEST(StudyMode, ABankWithOneQuestionChangedKeepsTheHistoryOfTheOthers) {
     numbers.insert(line.substr(field + 1, line.find(',', field + 1) - field - 1));
   }
   EXPECT_EQ(numbers, (std::multiset<std::string>{"1", "3"})) << report.text;
-  for (const char* end : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path + end);
 }
 
 TEST(StudyMode, TheNoteShowsBelowTheAnswersUntilTheNextQuestion) {
@@ -337,7 +385,7 @@ TEST(StudyMode, TheNoteShowsBelowTheAnswersUntilTheNextQuestion) {
                  return i % 2 == 0 ? s.correctPlace : s.correctPlace % 5 + 1;
                },
                {{"#1", note}});
-  ASSERT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  ASSERT_EQ(rig.RunTest(1, 79), LoopExit::kTestDone);
   ASSERT_EQ(rig.showings.size(), 4u);
   for (const Showing& s : rig.showings) {
     SCOPED_TRACE("#" + std::to_string(s.number) + ", pressed " + std::to_string(s.pressed));
@@ -363,7 +411,7 @@ TEST(StudyMode, ATestOfNAnswersEndsWithItsScoreInANotice) {
                [](std::size_t i, const Showing& s) {
                  return i == 1 ? s.correctPlace % 5 + 1 : s.correctPlace;
                });
-  ASSERT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  ASSERT_EQ(rig.RunTest(1, 79), LoopExit::kTestDone);
   ASSERT_EQ(rig.showings.size(), 3u);
   EXPECT_EQ(rig.testOver,
             "            ┌────────────────────────────────────────────────────┐\n"
@@ -377,7 +425,7 @@ TEST(StudyMode, ATestOfNAnswersEndsWithItsScoreInANotice) {
             "            └────────────────────────────────────────────────────┘\n");
   // The next test's score starts afresh.
   rig.quiz.TestStart();
-  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::TestDone);
+  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::kTestDone);
   EXPECT_NE(rig.testOver.find("Your score: 3 of 3 right (100%)"), std::string::npos)
       << rig.testOver;
 }
@@ -385,11 +433,11 @@ TEST(StudyMode, ATestOfNAnswersEndsWithItsScoreInANotice) {
 TEST(StudyMode, NotesAddedToABankKeepItsHistoryAndShowOnceItIsReadAgain) {
   const std::vector<StoredRow> rows = {QuestionRow(1, 2), QuestionRow(2, 4)};
   StudyRig rig(rows, 1, [](std::size_t, const Showing& s) { return s.correctPlace; });
-  ASSERT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  ASSERT_EQ(rig.RunTest(1, 79), LoopExit::kTestDone);
   WriteBankFile(rig.bank.path(), rows, {{"#1", "Note one."}, {"#2", "Note two."}});
   rig.quiz.MainMenuEntry();
   rig.quiz.TestStart();
-  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::TestDone);
+  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::kTestDone);
   ASSERT_EQ(rig.showings.size(), 2u);
   EXPECT_TRUE(rig.showings[1].belowAnswers.starts_with("Note ")) << rig.showings[1].belowAnswers;
   // Both answers in one run of the bank as it was without notes: its identity is the same.
@@ -401,7 +449,7 @@ TEST(StudyMode, NotesAddedToABankKeepItsHistoryAndShowOnceItIsReadAgain) {
 TEST(StudyMode, AnAreaWithNoQuestionIsToldAsWithoutStudy) {
   StudyRig rig({QuestionRow(80, 1)}, 0, [](std::size_t, const Showing&) { return 1; });
   rig.device.PushKey("\r");  // the notice that the area is empty
-  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::AreaEmpty);
+  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::kAreaEmpty);
   EXPECT_TRUE(rig.showings.empty());
 }
 

@@ -8,20 +8,28 @@
 // its problem and whether answers are kept (Module.myolexStudyOpened(problem, kept)).
 // With Module.myolexCheckBank set, it only opens the bank as the quiz does and ends: status 0,
 // or the fault the quiz would end with. The page checks a file so before it replaces a quiz.
+// A page that follows the answers (for a learning platform) is told each judged answer,
+// Module.myolexJudged({number, chosen, key, right, seconds, percentage, asked}), the answers
+// numbered in the bank's order, and each test's end, Module.myolexTestEnded(). In study mode it
+// may give boxes to start from, Module.myolexStudyCarried: [[number, box, unixTime], ...].
+// These names and their arguments are the page/module contract, written down in web/contract.js
+// (tests/web/contract.test.mjs holds this file, the page and the tests' stand-ins to it).
 #include <emscripten.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bank/store.h"
 #include "console/exit.h"
 #include "console/web/web.h"
-#include "quiz/bank/store.h"
 #include "quiz/options.h"
 #include "quiz/program.h"
+#include "quiz/report.h"
 #include "quiz/studymode.h"
 #include "text/visible.h"
 
@@ -39,6 +47,22 @@ EM_JS(void, myolex_web_study_ended, (const char* summary, const char* problem), 
 });
 EM_JS(void, myolex_web_study_opened, (const char* problem, int kept), {
   if (Module.myolexStudyOpened) Module.myolexStudyOpened(UTF8ToString(problem), kept !== 0);
+});
+EM_JS(void, myolex_web_judged, (int number, int chosen, int key, int right, double seconds,
+                               double percentage, double asked), {
+  if (Module.myolexJudged) {
+    Module.myolexJudged({number, chosen, key, right: right !== 0, seconds, percentage, asked});
+  }
+});
+EM_JS(void, myolex_web_test_ended, (), {
+  if (Module.myolexTestEnded) Module.myolexTestEnded();
+});
+EM_JS(int, myolex_web_carried_count, (), {
+  const carried = Module.myolexStudyCarried;
+  return Array.isArray(carried) ? carried.length : 0;
+});
+EM_JS(double, myolex_web_carried, (int index, int field), {
+  return Number(Module.myolexStudyCarried[index][field]) || 0;
 });
 EM_JS(int, myolex_web_checking_bank, (), {
   return Module.myolexCheckBank ? 1 : 0;
@@ -82,6 +106,32 @@ std::string InBrowserWords(std::string text) {
   return text;
 }
 
+// Tells the page each judged answer and each test's end.
+class PageReport : public myolex::AnswerReport {
+ public:
+  void Judged(const myolex::JudgedAnswer& a) override {
+    myolex_web_judged(a.number, a.chosen, a.key, a.right ? 1 : 0, a.seconds,
+                      static_cast<double>(a.percentage), static_cast<double>(a.asked));
+  }
+  void TestEnded() override { myolex_web_test_ended(); }
+};
+
+// The boxes the page carries from elsewhere, those that make sense.
+std::vector<myolex::CarriedBox> CarriedBoxes() {
+  std::vector<myolex::CarriedBox> boxes;
+  const int count = myolex_web_carried_count();
+  for (int k = 0; k < count; ++k) {
+    const double number = myolex_web_carried(k, 0);
+    const double box = myolex_web_carried(k, 1);
+    const double last = myolex_web_carried(k, 2);
+    if (number < 1 || number > 9'999'999 || box < 1 || box > 5 || last < 0 || last > 1e12) continue;
+    boxes.push_back({.number = static_cast<int>(number),
+                     .box = static_cast<int>(box),
+                     .last = static_cast<std::int64_t>(last)});
+  }
+  return boxes;
+}
+
 // Opens the bank as the quiz does at start-up and at the main menu, and ends.
 int CheckBank() {
   const std::string bank = "Anatomy.dat";
@@ -93,7 +143,7 @@ int CheckBank() {
     store.SelectIndex("Q");
     store.MoveFirst();
   } catch (const myolex::StoreError& e) {
-    return Ended(static_cast<int>(myolex::ExitStatus::Fault), bank + ": " + e.what());
+    return Ended(static_cast<int>(myolex::ExitStatus::kFault), bank + ": " + e.what());
   }
   return Ended(0);
 }
@@ -101,7 +151,7 @@ int CheckBank() {
 // The study run's summary and its history's problem, for the page: text only, line ends kept.
 void EndStudy(const std::optional<myolex::StudySession>& study) {
   if (!study) return;
-  const std::string summary = myolex::VisibleText(study->SummaryText(), myolex::LineEnds::Kept);
+  const std::string summary = myolex::VisibleText(study->SummaryText(), myolex::LineEnds::kKept);
   const std::string problem = myolex::VisibleText(InBrowserWords(study->Problem()));
   myolex_web_study_ended(summary.c_str(), problem.c_str());
 }
@@ -110,7 +160,7 @@ void EndStudy(const std::optional<myolex::StudySession>& study) {
 
 int main(int argc, char** argv) {
   if (myolex_web_checking_bank() != 0) {
-    if (chdir("/work") != 0) return Ended(static_cast<int>(myolex::ExitStatus::Fault), "no /work");
+    if (chdir("/work") != 0) return Ended(static_cast<int>(myolex::ExitStatus::kFault), "no /work");
     return CheckBank();
   }
   const myolex::QuizCommand command =
@@ -120,16 +170,17 @@ int main(int argc, char** argv) {
     const std::string fault = command.action == myolex::QuizCommand::Action::kWrong
                                   ? command.fault
                                   : "the page takes only \"study\" and \"questions\"";
-    return Ended(static_cast<int>(myolex::ExitStatus::WrongUsage), AddressFault(fault));
+    return Ended(static_cast<int>(myolex::ExitStatus::kWrongUsage), AddressFault(fault));
   }
   // The page has put the bank here; the program runs in its folder, as in a terminal.
-  if (chdir("/work") != 0) return Ended(static_cast<int>(myolex::ExitStatus::Fault), "no /work");
+  if (chdir("/work") != 0) return Ended(static_cast<int>(myolex::ExitStatus::kFault), "no /work");
   std::optional<myolex::StudySession> study;
   if (command.study) {
     study.emplace(myolex::StudySettings{.historyPath = kHistoryPath,
                                         .questionsPerTest = command.questions,
                                         .seed = std::random_device{}(),
-                                        .unixNow = nullptr});
+                                        .unixNow = nullptr,
+                                        .carried = CarriedBoxes()});
     study->OnAnswerKept([] { myolex_web_study_kept(); });
     study->OnHistoryOpened([&study] {
       const std::string problem = myolex::VisibleText(InBrowserWords(study->Problem()));
@@ -137,8 +188,9 @@ int main(int argc, char** argv) {
     });
   }
   myolex::WebBackend page;
+  PageReport report;
   try {
-    myolex::RunProgram(page, "Anatomy.dat", study ? &*study : nullptr);
+    myolex::RunProgram(page, "Anatomy.dat", study ? &*study : nullptr, &report);
   } catch (const myolex::ProgramEnd& end) {
     EndStudy(study);
     return Ended(end.status);
@@ -147,9 +199,9 @@ int main(int argc, char** argv) {
     return Ended(error.status(), error.what());
   } catch (const std::exception& error) {
     EndStudy(study);
-    return Ended(static_cast<int>(myolex::ExitStatus::Fault), error.what());
+    return Ended(static_cast<int>(myolex::ExitStatus::kFault), error.what());
   } catch (...) {
     EndStudy(study);
-    return Ended(static_cast<int>(myolex::ExitStatus::Fault), "stopped by an unexpected fault");
+    return Ended(static_cast<int>(myolex::ExitStatus::kFault), "stopped by an unexpected fault");
   }
 }
