@@ -7,7 +7,7 @@
 #include <set>
 
 #include "helpers.h"
-#include "quiz/study/study.h"
+#include "study/study.h"
 
 namespace myolex::study {
 namespace {
