@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quiz/study/study.h"
+#include "study/memory.h"
 
 namespace {
 
@@ -89,15 +90,15 @@ std::vector<std::pair<int, std::string>> Questions() {
   return questions;
 }
 
-// What a study run adds at start-up: open the history, read the bank's boxes, build the
-// schedule and order the questions.
+// What a study run adds at start-up: open the history, read the memory of the bank's questions,
+// build the schedule and order the questions.
 void BM_StartWithHistory(benchmark::State& state) {
   Folder folder;
   Fill(folder.History(), static_cast<int>(state.range(0)));
   const auto questions = Questions();
   for (auto _ : state) {
     History history = History::Open(kBank, folder.History());
-    const Schedule schedule = Schedule::FromBoxes(history.Boxes(), 1'900'000'000);
+    const Schedule schedule = Schedule::FromMemory(history.Memory(), 1'900'000'000);
     benchmark::DoNotOptimize(schedule.Order(questions, 1));
     if (!history.Problem().empty()) state.SkipWithError(history.Problem().c_str());
   }

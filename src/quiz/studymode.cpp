@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "study/memory.h"
+
 namespace myolex {
 
 AnswerOrder::AnswerOrder(const std::array<int, 5>& storedOfPlace) : AnswerOrder() {
@@ -144,6 +146,7 @@ void StudySession::BankRead(QuestionStore& store, const std::string& bankPath) {
   // Told the questions' identities, the history keeps the answers to every question not
   // changed, whatever bank it was asked from; a changed question starts afresh.
   history_.emplace(study::History::Open(bank.bankId, settings_.historyPath, bank.ids));
+  history_->UseRetention(settings_.retention);
   if (historyOpened_) historyOpened_();
 }
 
@@ -160,12 +163,14 @@ void StudySession::DrawUpRound() {
   for (auto it = ids_.lower_bound(low_); it != ids_.end() && it->first <= high_; ++it) {
     numbersAndIds.emplace_back(it->first, it->second);
   }
-  // The boxes the history keeps (this run's answers among them); a history that fails gives
+  // The memory the history keeps (this run's answers among them); a history that fails gives
   // the schedule of this run's answers alone.
   const std::int64_t now = settings_.unixNow();
   const bool kept = history_ && history_->Problem().empty();
-  const study::Schedule schedule =
-      kept ? study::Schedule::FromBoxes(history_->Boxes(), now) : study::Schedule(runAnswers_, now);
+  const study::Fsrs fsrs(settings_.retention);
+  const study::Schedule schedule = kept
+                                       ? study::Schedule::FromMemory(history_->Memory(), now, fsrs)
+                                       : study::Schedule(runAnswers_, now, fsrs);
   order_ = schedule.Order(numbersAndIds, ties_());
   next_ = 0;
 }

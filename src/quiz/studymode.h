@@ -53,6 +53,8 @@ struct StudySettings {
   std::string historyPath;   // "" for the usual place under $XDG_STATE_HOME
   int questionsPerTest = 0;  // a test ends after this many judged answers; 0: no limit
   std::uint64_t seed = 0;    // the seed of the draw's ties and of the shuffle
+  // The desired chance of recall when a question comes due (--retention).
+  double retention = study::Fsrs::kDefaultRetention;
   // The time of day as Unix seconds (the schedule's "now" and each answer's time).
   std::function<std::int64_t()> unixNow;
 };

@@ -207,11 +207,12 @@ TEST(StudyMode, EveryQuestionOfTheAreaOnceARoundAndATestOfNAnswers) {
     for (std::size_t k = 0; k < 5; ++k) drawn.insert(rig.showings[5 * round + k].number);
     EXPECT_EQ(drawn, (std::multiset<int>{3, 5, 8, 13, 21})) << "round " << round;
   }
-  // The next round is drawn up from the answers since: the one missed first, then the unseen
-  // (skipped), then those answered right, the longest ago first.
+  // The next round is drawn up from the answers since, on the same day: none is due yet, so the
+  // unseen (skipped) comes first, then the one missed (due tomorrow), then those answered right
+  // (due in three days), the soonest due first.
   const auto number = [&](std::size_t i) { return rig.showings[i].number; };
   EXPECT_EQ(std::vector<int>({number(5), number(6), number(7), number(8), number(9)}),
-            std::vector<int>({number(1), number(0), number(2), number(3), number(4)}));
+            std::vector<int>({number(0), number(1), number(2), number(3), number(4)}));
   EXPECT_EQ(rig.session.RunAnswers().size(), 12u);
   EXPECT_EQ(rig.quiz.Score().Asked(), 12);
   EXPECT_EQ(rig.quiz.Score().Correct(), 11);
@@ -304,7 +305,7 @@ TEST(StudyMode, ABankWithOneQuestionChangedKeepsTheHistoryOfTheOthers) {
   next.StartTest(1, 79);
   std::vector<int> drawn;
   for (int i = 0; i < 3; ++i) drawn.push_back(next.NextNumber().value_or(0));
-  EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3})) << "missed, then unseen, then the one due last";
+  EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3})) << "the one missed (due today), then the unseen, then the one not yet due";
   const std::string summary = next.SummaryText();
   EXPECT_NE(summary.find("  #1    1 time    Question 1?\n"), std::string::npos) << summary;
   EXPECT_EQ(summary.find("#2 "), std::string::npos) << summary;

@@ -19,6 +19,7 @@
 
 #include "helpers.h"
 #include "quiz/study/study.h"
+#include "study/memory.h"
 
 namespace myolex::study {
 namespace {
@@ -94,7 +95,7 @@ TEST(StudyHistory, KeepsAnswersPerBankAndRun) {
   EXPECT_EQ(History::OpenForReading("bank-a", path).Answers().size(), 3u);
 }
 
-TEST(StudyHistory, TheBoxesKeptAgreeWithTheAnswers) {
+TEST(StudyHistory, TheMemoryKeptAgreesWithTheAnswers) {
   TempDir dir;
   History h = History::Open("bank", dir / "history.db");
   std::mt19937 random(3);
@@ -103,15 +104,21 @@ TEST(StudyHistory, TheBoxesKeptAgreeWithTheAnswers) {
   }
   const std::vector<AnswerRecord> answers = h.Answers();
   const Schedule fromAnswers(answers, 1'800'000'000 + 400 * 3600);
-  const Schedule fromBoxes = Schedule::FromBoxes(h.Boxes(), 1'800'000'000 + 400 * 3600);
+  const Schedule fromMemory = Schedule::FromMemory(h.Memory(), 1'800'000'000 + 400 * 3600);
   std::vector<std::pair<int, std::string>> questions;
   for (int n = 1; n <= 13; ++n) questions.emplace_back(n, "id" + std::to_string(n));
   for (const auto& [n, id] : questions) {
-    EXPECT_EQ(fromBoxes.Box(id), fromAnswers.Box(id)) << id;
-    EXPECT_EQ(fromBoxes.Due(id), fromAnswers.Due(id)) << id;
+    const MemoryState& kept = fromMemory.Memory(id);
+    const MemoryState& replayed = fromAnswers.Memory(id);
+    EXPECT_EQ(kept.stability, replayed.stability) << id;
+    EXPECT_EQ(kept.difficulty, replayed.difficulty) << id;
+    EXPECT_EQ(kept.lastReview, replayed.lastReview) << id;
+    EXPECT_EQ(kept.due, replayed.due) << id;
+    EXPECT_EQ(kept.reviews, replayed.reviews) << id;
+    EXPECT_EQ(kept.lapses, replayed.lapses) << id;
   }
-  EXPECT_EQ(fromBoxes.Order(questions, 5), fromAnswers.Order(questions, 5));
-  EXPECT_EQ(h.Boxes().size(), 12u);
+  EXPECT_EQ(fromMemory.Order(questions, 5), fromAnswers.Order(questions, 5));
+  EXPECT_EQ(h.Memory().size(), 12u);
 }
 
 TEST(StudyHistory, AChangedQuestionStartsAfreshAndTheOthersKeepTheirHistory) {
@@ -129,10 +136,9 @@ TEST(StudyHistory, AChangedQuestionStartsAfreshAndTheOthersKeepTheirHistory) {
   ASSERT_EQ(answers.size(), 2u);
   EXPECT_EQ(answers[0].questionId, "id1");
   EXPECT_EQ(answers[1].questionId, "id1");
-  const Schedule schedule = Schedule::FromBoxes(h.Boxes(), 200);
-  EXPECT_EQ(schedule.Box("id1"), 3);
-  EXPECT_EQ(schedule.Box("id2 changed"), 1);
-  EXPECT_TRUE(schedule.Due("id2 changed"));
+  const Schedule schedule = Schedule::FromMemory(h.Memory(), 200);
+  EXPECT_EQ(schedule.Memory("id1").reviews, 2);
+  EXPECT_EQ(schedule.Memory("id2 changed").reviews, 0);
   EXPECT_EQ(answers[0].bank, "bank before");
   h.Record(Answer(300, 1, false));
   EXPECT_EQ(h.Answers().back().bank, "bank after");
@@ -173,12 +179,13 @@ TEST(StudyHistory, UpgradesAnOlderHistoryInPlace) {
   ExecAt(path, kVersion1);
   History h = History::Open("bank", path);
   EXPECT_EQ(h.Problem(), "");
-  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), "4");
-  // The boxes worked out from the answers kept: q5 missed, then right; q6 right.
+  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), "5");
+  // The memory worked out from the answers kept: q5 missed, then right the next day; q6 right
+  // (due three days on).
   EXPECT_EQ(QueryAt(path,
-                    "SELECT group_concat(question || ':' || box || ':' || last, ' ')"
-                    " FROM boxes"),
-            "q5:2:1800090000 q6:2:1800000100");
+                    "SELECT group_concat(question || ':' || reviews || ':' || lapses || ':' || last"
+                    " || ':' || due, ' ') FROM memory"),
+            "q5:2:0:1800090000:1800349200 q6:1:0:1800000100:1800259300");
   auto answers = h.Answers();
   ASSERT_EQ(answers.size(), 3u);
   EXPECT_EQ(answers[0].run, answers[1].run);  // one run per day
@@ -206,7 +213,7 @@ TEST(StudyHistory, AFailedUpgradeLeavesTheFileAsItWas) {
 }
 
 TEST(StudyHistory, NewerOrForeignFilesAreLeftAlone) {
-  for (const char* sql : {"CREATE TABLE answers(x); PRAGMA user_version = 5;",
+  for (const char* sql : {"CREATE TABLE answers(x); PRAGMA user_version = 6;",
                           "CREATE TABLE mine(x); INSERT INTO mine VALUES (1);"}) {
     TempDir dir;
     const std::string path = dir / "history.db";

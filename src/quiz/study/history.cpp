@@ -1,16 +1,18 @@
 // The history database: one SQLite file per user, one transaction per judged answer.
 //
-// Schema version 4 (PRAGMA user_version):
+// Schema version 5 (PRAGMA user_version):
 //   banks(id, identity)                      one row per bank identity
 //   runs(id, bank, started)                  one row per run of the program that kept an answer
-//   boxes(question, box, last)               each question's Leitner box and last answer, by the
-//                                            question's identity (whatever bank it was asked
-//                                            from), kept with every answer so that start-up
-//                                            reads one row per question, not every answer
+//   memory(question, reviews, lapses, stability, difficulty, last, due)  each question's FSRS
+//                                            memory, by the question's identity (whatever bank
+//                                            it was asked from), kept with every answer so that
+//                                            start-up reads one row per question, not every
+//                                            answer (history_memory.h)
 //   answers(id, bank, run, time, number, question, choice, right, seconds)  read by a scan in
 //                                            id order: no index (one bank is the usual case)
 // Version 1 had no runs: its answers are given one run per bank and day on upgrade. Version 2 had
-// no boxes and version 3 kept them per bank: they are worked out again from the answers.
+// no boxes and version 3 kept them per bank: they are worked out again from the answers. Version
+// 4 kept Leitner boxes: each question's memory is worked out by replaying its answers.
 //
 // Commits use WAL with synchronous=NORMAL: a committed answer survives the program being killed
 // or its terminal hung up (the log is in the system's hands once written); only a power cut can
@@ -37,12 +39,13 @@
 #include <string_view>
 
 #include "quiz/study/study.h"
+#include "study/history_memory.h"
 #include "text/file_kind.h"
 
 namespace myolex::study {
 namespace {
 
-constexpr int kSchemaVersion = 4;
+constexpr int kSchemaVersion = 5;
 constexpr int kBusyMilliseconds = 5000;
 #ifdef __EMSCRIPTEN__
 // Set on every connection before its first transaction.
@@ -61,9 +64,7 @@ constexpr const char* kCreateSql =
     " run INTEGER REFERENCES runs(id), time INTEGER NOT NULL, number INTEGER NOT NULL,"
     " question TEXT NOT NULL, choice INTEGER NOT NULL, right INTEGER NOT NULL,"
     " seconds REAL NOT NULL);"
-    "CREATE TABLE boxes(question TEXT PRIMARY KEY, box INTEGER NOT NULL, last INTEGER NOT NULL)"
-    " WITHOUT ROWID;"
-    "PRAGMA user_version = 4;";
+    "PRAGMA user_version = 5;";
 
 // From version 1: the runs table, and one run per bank and (UTC) day for the answers kept.
 constexpr const char* kUpgrade1Sql =
@@ -76,23 +77,7 @@ constexpr const char* kUpgrade1Sql =
     " AND date(r.started, 'unixepoch') = date(answers.time, 'unixepoch'));"
     "PRAGMA user_version = 2;";
 
-// From versions 1 (after the step above) to 3: each question's box is one more than its right
-// answers since its last wrong one (box 1 for none), at most 5.
-constexpr const char* kUpgradeBoxesSql =
-    "DROP TABLE IF EXISTS boxes;"
-    "CREATE TABLE boxes(question TEXT PRIMARY KEY, box INTEGER NOT NULL, last INTEGER NOT NULL)"
-    " WITHOUT ROWID;"
-    "INSERT INTO boxes(question, box, last)"
-    " SELECT a.question, min(5, 1 + sum(a.id > w.lastWrong)), max(a.time)"
-    " FROM answers a JOIN (SELECT question, max(CASE WHEN right THEN 0 ELSE id END) AS lastWrong"
-    "  FROM answers GROUP BY question) w ON w.question = a.question GROUP BY a.question;"
-    "PRAGMA user_version = 4;";
 
-// A right answer moves its question up a box, at most to the last; a wrong one back to the first.
-constexpr const char* kBoxSql =
-    "INSERT INTO boxes(question, box, last) VALUES (?1, CASE WHEN ?2 THEN 2 ELSE 1 END, ?3)"
-    " ON CONFLICT(question) DO UPDATE SET"
-    " box = CASE WHEN ?2 THEN min(box + 1, 5) ELSE 1 END, last = max(last, ?3)";
 
 bool Damaged(int code) {
   const int primary = code & 0xff;
@@ -266,7 +251,9 @@ History& History::operator=(History&& o) noexcept {
     questionIds_ = std::move(o.questionIds_);
     db_ = std::exchange(o.db_, nullptr);
     insert_ = std::exchange(o.insert_, nullptr);
-    box_ = std::exchange(o.box_, nullptr);
+    readMemory_ = std::exchange(o.readMemory_, nullptr);
+    writeMemory_ = std::exchange(o.writeMemory_, nullptr);
+    fsrs_ = o.fsrs_;
     bankRow_ = o.bankRow_;
     run_ = o.run_;
     openProblem_ = std::move(o.openProblem_);
@@ -284,8 +271,10 @@ History::~History() {
 void History::Close() {
   sqlite3_finalize(insert_);
   insert_ = nullptr;
-  sqlite3_finalize(box_);
-  box_ = nullptr;
+  sqlite3_finalize(readMemory_);
+  readMemory_ = nullptr;
+  sqlite3_finalize(writeMemory_);
+  writeMemory_ = nullptr;
   sqlite3_close(db_);
   db_ = nullptr;
 }
@@ -353,7 +342,10 @@ void History::OpenAt(bool forReading) {
       // New: made whole in one transaction (another program may be making it at once).
       rc = Exec(db_, "BEGIN IMMEDIATE");
       if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
-      if (rc == SQLITE_OK && version == 0 && objects == 0) rc = Exec(db_, kCreateSql);
+      if (rc == SQLITE_OK && version == 0 && objects == 0) {
+        rc = Exec(db_, history_memory::kCreateSql);
+        if (rc == SQLITE_OK) rc = Exec(db_, kCreateSql);
+      }
       if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
       if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
       if (rc != SQLITE_OK) {
@@ -365,9 +357,8 @@ void History::OpenAt(bool forReading) {
       rc = Exec(db_, "BEGIN IMMEDIATE");
       if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
       if (rc == SQLITE_OK && version == 1) rc = Exec(db_, kUpgrade1Sql);
-      if (rc == SQLITE_OK && version >= 1 && version < kSchemaVersion) {
-        rc = Exec(db_, kUpgradeBoxesSql);
-      }
+      if (rc == SQLITE_OK) rc = history_memory::ReplayAnswers(db_);
+      if (rc == SQLITE_OK) rc = Exec(db_, "PRAGMA user_version = 5");
       if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
       if (rc != SQLITE_OK) {
         why = sqlite3_errmsg(db_);
@@ -409,7 +400,10 @@ void History::OpenAt(bool forReading) {
                               -1, &insert_, nullptr);
     }
     if (rc == SQLITE_OK && !forReading) {
-      rc = sqlite3_prepare_v2(db_, kBoxSql, -1, &box_, nullptr);
+      rc = sqlite3_prepare_v2(db_, history_memory::kReadSql, -1, &readMemory_, nullptr);
+    }
+    if (rc == SQLITE_OK && !forReading) {
+      rc = sqlite3_prepare_v2(db_, history_memory::kWriteSql, -1, &writeMemory_, nullptr);
     }
     if (rc == SQLITE_OK) {
       // The bank's row, when it is known already (a new bank gets it with its first answer).
@@ -504,12 +498,8 @@ void History::Record(const AnswerRecord& a) {
     sqlite3_reset(insert_);
   }
   if (rc == SQLITE_OK) {
-    sqlite3_reset(box_);
-    sqlite3_bind_text(box_, 1, a.questionId.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(box_, 2, a.right ? 1 : 0);
-    sqlite3_bind_int64(box_, 3, a.unixTime);
-    rc = sqlite3_step(box_) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
-    sqlite3_reset(box_);
+    rc = history_memory::Review(readMemory_, writeMemory_, a.questionId, a.right, a.unixTime,
+                                fsrs_);
   }
   if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
   if (rc == SQLITE_OK) {
@@ -630,24 +620,8 @@ std::vector<AnswerRecord> History::Answers() const {
 
 namespace myolex::study {
 
-std::vector<QuestionBox> History::Boxes() const {
-  std::vector<QuestionBox> boxes;
-  if (!db_) return boxes;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT question, box, last FROM boxes", -1, &st, nullptr) !=
-      SQLITE_OK) {
-    return boxes;
-  }
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    QuestionBox b;
-    const auto* id = sqlite3_column_text(st, 0);
-    if (id) b.questionId.assign(reinterpret_cast<const char*>(id), sqlite3_column_bytes(st, 0));
-    b.box = std::clamp(sqlite3_column_int(st, 1), 1, Schedule::kBoxes);
-    b.last = sqlite3_column_int64(st, 2);
-    boxes.push_back(std::move(b));
-  }
-  sqlite3_finalize(st);
-  return boxes;
+std::vector<QuestionMemory> History::Memory() const {
+  return db_ ? history_memory::ReadAll(db_) : std::vector<QuestionMemory>();
 }
 
 }  // namespace myolex::study
