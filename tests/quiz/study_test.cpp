@@ -1,10 +1,6 @@
 // The quiz in study mode on the headless device: the shuffle of the answers with the marked one
 // followed, the draw without repeats, the length of a test, the answers kept.
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -14,6 +10,7 @@
 
 #include "quiz/studymode.h"
 #include "quiz_fixture.h"
+#include "support/temp_dir.h"
 
 namespace myolex::testing {
 namespace {
@@ -52,12 +49,6 @@ class StudentBackend : public HeadlessBackend {
   std::function<std::string()> student;
 };
 
-std::string FreshHistoryPath() {
-  static std::atomic<int> serial{0};
-  return ::testing::TempDir() + "study_test_" + std::to_string(::getpid()) + "_" +
-         std::to_string(serial++) + ".db";
-}
-
 // What the student saw when asked for an answer, and what the quiz said after it.
 struct Showing {
   int number = 0;
@@ -79,7 +70,7 @@ struct StudyRig : WindowStack<StudentBackend> {
   StudyRig(const std::vector<StoredRow>& rows, int questionsPerTest,
            std::function<int(std::size_t, const Showing&)> choose, const BankNotes& notes = {})
       : bank(rows, notes),
-        historyPath(FreshHistoryPath()),
+        historyPath(historyDir / "history.db"),
         session(StudySettings{.historyPath = historyPath,
                               .questionsPerTest = questionsPerTest,
                               .seed = 12345,
@@ -128,12 +119,6 @@ struct StudyRig : WindowStack<StudentBackend> {
       return std::string();
     };
   }
-  ~StudyRig() {
-    for (const char* end : {"", "-wal", "-shm", "-journal"}) {
-      std::filesystem::remove(historyPath + end);
-    }
-  }
-
   // Start-up, the main menu entry and a test of low..high, then its quiz loop until it ends.
   LoopExit RunTest(int low, int high) {
     quiz.StartUp();
@@ -144,6 +129,7 @@ struct StudyRig : WindowStack<StudentBackend> {
   }
 
   TempBank bank;
+  TempDir historyDir;
   std::string historyPath;
   StudySession session;
   QuestionStore store;
@@ -275,7 +261,8 @@ TEST(StudyMode, TheBankIsReadARowAtATimeWithTheIdentityOfItsRowsInNumberOrder) {
 }
 
 TEST(StudyMode, ABankWithOneQuestionChangedKeepsTheHistoryOfTheOthers) {
-  const std::string path = FreshHistoryPath();
+  const TempDir dir;
+  const std::string path = dir / "history.db";
   std::int64_t clock = 1'700'000'000;
   const auto settings = [&] {
     return StudySettings{.historyPath = path, .seed = 9, .unixNow = [&] { return clock; }};
@@ -321,7 +308,6 @@ TEST(StudyMode, ABankWithOneQuestionChangedKeepsTheHistoryOfTheOthers) {
     numbers.insert(line.substr(field + 1, line.find(',', field + 1) - field - 1));
   }
   EXPECT_EQ(numbers, (std::multiset<std::string>{"1", "3"})) << report.text;
-  for (const char* end : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path + end);
 }
 
 TEST(StudyMode, TheNoteShowsBelowTheAnswersUntilTheNextQuestion) {
