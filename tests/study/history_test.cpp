@@ -212,6 +212,67 @@ TEST(StudyHistory, AFailedUpgradeLeavesTheFileAsItWas) {
   EXPECT_EQ(QueryAt(path, "SELECT count(*) FROM answers"), "3");
 }
 
+// The schema of version 4, with Leitner boxes: question 7 right, wrong the next day, right twice on the
+// day after (once answered from another bank).
+const char* const kVersion4 =
+    "CREATE TABLE banks(id INTEGER PRIMARY KEY, identity TEXT NOT NULL UNIQUE);"
+    "CREATE TABLE runs(id INTEGER PRIMARY KEY, bank INTEGER NOT NULL REFERENCES banks(id),"
+    " started INTEGER NOT NULL);"
+    "CREATE TABLE answers(id INTEGER PRIMARY KEY, bank INTEGER NOT NULL REFERENCES banks(id),"
+    " run INTEGER REFERENCES runs(id), time INTEGER NOT NULL, number INTEGER NOT NULL,"
+    " question TEXT NOT NULL, choice INTEGER NOT NULL, right INTEGER NOT NULL,"
+    " seconds REAL NOT NULL);"
+    "CREATE TABLE boxes(question TEXT PRIMARY KEY, box INTEGER NOT NULL, last INTEGER NOT NULL)"
+    " WITHOUT ROWID;"
+    "INSERT INTO banks VALUES (1, 'bank'), (2, 'other');"
+    "INSERT INTO runs VALUES (1, 1, 1800000000), (2, 1, 1800090000), (3, 2, 1800180000);"
+    "INSERT INTO answers VALUES (1, 1, 1, 1800000000, 7, 'id7', 2, 1, 3.0),"
+    " (2, 1, 2, 1800090000, 7, 'id7', 1, 0, 4.0), (3, 2, 3, 1800180000, 7, 'id7', 2, 1, 1.0),"
+    " (4, 1, 3, 1800180500, 7, 'id7', 2, 1, 1.0);"
+    "INSERT INTO boxes VALUES ('id7', 3, 1800180500);"
+    "PRAGMA user_version = 4;";
+
+TEST(StudyHistory, UpgradingTheBoxesReplaysEachQuestionsAnswers) {
+  TempDir dir;
+  const std::string path = dir / "history.db";
+  ExecAt(path, kVersion4);
+  History h = History::Open("bank", path);
+  ASSERT_EQ(h.Problem(), "");
+  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), "5");
+  EXPECT_EQ(QueryAt(path, "SELECT count(*) FROM sqlite_schema WHERE name = 'boxes'"), "0");
+  const Fsrs fsrs;
+  MemoryState replayed;
+  for (const auto& [time, right] : {std::pair<std::int64_t, bool>{1800000000, true},
+                                    {1800090000, false}, {1800180000, true}, {1800180500, true}}) {
+    replayed = fsrs.Review(replayed, right ? Rating::kGood : Rating::kAgain, time);
+  }
+  const std::vector<QuestionMemory> memory = h.Memory();
+  ASSERT_EQ(memory.size(), 1u);
+  EXPECT_EQ(memory[0].questionId, "id7");
+  EXPECT_EQ(memory[0].state.stability, replayed.stability);
+  EXPECT_EQ(memory[0].state.difficulty, replayed.difficulty);
+  EXPECT_EQ(memory[0].state.due, replayed.due);
+  EXPECT_EQ(memory[0].state.reviews, 4);
+  EXPECT_EQ(memory[0].state.lapses, 1);
+  // The next answer goes on from there.
+  h.Record(Answer(1800500000, 7, true));
+  replayed = fsrs.Review(replayed, Rating::kGood, 1800500000);
+  ASSERT_EQ(h.Memory().size(), 1u);
+  EXPECT_EQ(h.Memory()[0].state.stability, replayed.stability);
+}
+
+TEST(StudyHistory, AFailedUpgradeOfTheBoxesLeavesTheFileAsItWas) {
+  TempDir dir;
+  const std::string path = dir / "history.db";
+  // A view where the memory table is to go: the upgrade fails after the boxes are dropped.
+  ExecAt(path, std::string(kVersion4) + "CREATE VIEW memory AS SELECT 1;");
+  const std::string before = ReadAll(path);
+  History h = History::Open("bank", path);
+  EXPECT_NE(h.Problem().find("could not be brought up to date"), std::string::npos) << h.Problem();
+  h.Record(Answer(1800500000, 7, true));
+  EXPECT_TRUE(ReadAll(path) == before);
+}
+
 TEST(StudyHistory, NewerOrForeignFilesAreLeftAlone) {
   for (const char* sql : {"CREATE TABLE answers(x); PRAGMA user_version = 6;",
                           "CREATE TABLE mine(x); INSERT INTO mine VALUES (1);"}) {
