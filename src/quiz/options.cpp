@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 
@@ -29,15 +30,27 @@ QuizCommand Wrong(const std::string& what) {
 
 }  // namespace
 
+double ParseRetention(const std::string& text) {
+  // Digits and one point only: no sign, exponent, "inf" or "nan".
+  if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789.") != std::string::npos) {
+    return -1;
+  }
+  double value = -1;
+  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (fault != std::errc() || end != text.data() + text.size()) return -1;
+  return value >= kLeastRetention && value <= kMostRetention ? value : -1;
+}
+
 QuizCommand ParseQuizCommand(const std::vector<std::string>& args) {
-  enum Option : std::size_t { kHelp, kVersion, kStudy, kQuestions, kHistory, kCsv };
+  enum Option : std::size_t { kHelp, kVersion, kStudy, kQuestions, kRetention, kHistory, kDue, kCsv };
   static constexpr OptionSpec kOptions[] = {
       {"help", 'h'}, {"version"}, {"study"}, {"questions", 0, true, "a number"},
-      {"history"},   {"csv"},
+      {"retention", 0, true, "a number"}, {"history"},   {"due"}, {"csv"},
   };
   QuizCommand command;
   bool history = false;
   bool questionsGiven = false;
+  bool retentionGiven = false;
   for (const ReadArgument& a : ReadArguments(args, kOptions)) {
     if (a.kind == ReadArgument::Kind::kFault) return Wrong(a.fault);
     if (a.kind == ReadArgument::Kind::kOperand) {
@@ -67,6 +80,19 @@ QuizCommand ParseQuizCommand(const std::vector<std::string>& args) {
       case kCsv:
         command.csv = true;
         break;
+      case kDue:
+        command.due = true;
+        break;
+      case kRetention: {
+        const double value = ParseRetention(a.value);
+        if (value < 0) {
+          return Wrong("\"--retention\" takes a number from 0.70 to 0.97 (\"" + a.value +
+                       "\" is not one)");
+        }
+        command.retention = value;
+        retentionGiven = true;
+        break;
+      }
       case kQuestions: {
         const std::string& n = a.value;
         const bool digits =
@@ -82,12 +108,17 @@ QuizCommand ParseQuizCommand(const std::vector<std::string>& args) {
       }
     }
   }
-  if (history && (command.study || questionsGiven)) {
+  if (history && (command.study || questionsGiven || retentionGiven)) {
     return Wrong("\"--history\" shows the record without a quiz: it takes no \"" +
-                 std::string(command.study ? "--study" : "--questions") + "\"");
+                 std::string(command.study      ? "--study"
+                             : questionsGiven ? "--questions"
+                                              : "--retention") +
+                 "\"");
   }
   if (questionsGiven && !command.study) return Wrong("\"--questions\" needs \"--study\"");
+  if (retentionGiven && !command.study) return Wrong("\"--retention\" needs \"--study\"");
   if (command.csv && !history) return Wrong("\"--csv\" needs \"--history\"");
+  if (command.due && !history) return Wrong("\"--due\" needs \"--history\"");
   if (history) command.action = QuizCommand::Action::kHistory;
   return command;
 }
@@ -106,8 +137,8 @@ std::string QuizHelpText(const std::vector<std::string>& installedBanks) {
                                                      : "where earlier versions installed it");
   }
   return "Usage: myolex [BANK]\n"
-         "       myolex --study [--questions N] [BANK]\n"
-         "       myolex --history [--csv] [BANK]\n"
+         "       myolex --study [--questions N] [--retention R] [BANK]\n"
+         "       myolex --history [--due] [--csv] [BANK]\n"
          "A full-screen multiple-choice quiz on the origins and insertions of the muscles of\n"
          "the lower and the upper extremity, and on general anatomy, in an 80 x 25 terminal.\n"
          "\n"
@@ -119,14 +150,24 @@ std::string QuizHelpText(const std::vector<std::string>& installedBanks) {
          installedLines +
          "\n"
          "Options:\n"
-         "      --study        keep every judged answer in a history, ask the questions\n"
-         "                     missed before and those unseen for longest first, shuffle\n"
-         "                     the answers, and show a summary when the quiz ends\n"
+         "      --study        keep every judged answer in a history, schedule each\n"
+         "                     question by a model of memory (FSRS): ask those due\n"
+         "                     first, the least likely recalled first, then those never\n"
+         "                     asked, then the rest; shuffle the answers, and show a\n"
+         "                     summary when the quiz ends\n"
          "      --questions N  with --study: end a test after N judged answers\n"
+         "      --retention R  with --study: the chance of recall at which a question\n"
+         "                     comes due, 0.70 to 0.97 (0.90 unless told; higher asks\n"
+         "                     more often)\n"
          "      --history      show the history of BANK's answers and exit\n"
+         "      --due          with --history: the schedule instead; per area, how many\n"
+         "                     questions are due today and on each of the next seven\n"
+         "                     days, and the mean predicted retention now\n"
          "      --csv          with --history: every answer as CSV, for a spreadsheet;\n"
          "                     its choice is the answer's column in the bank (1-5 for\n"
-         "                     AN1-AN5), not the key pressed\n"
+         "                     AN1-AN5), not the key pressed; with --due: every question\n"
+         "                     answered with its memory (stability in days, difficulty\n"
+         "                     1-10, times in UTC)\n"
          "  -h, --help         show this help and exit\n"
          "      --version      show the version and exit\n"
          "\n"

@@ -137,6 +137,45 @@ HistoryReportText HistoryReport(const std::string& bankPath, const std::string& 
   return report;
 }
 
+namespace {
+
+// The questions of byNumber that have a memory, with it.
+std::vector<study::DueQuestion> AnsweredOf(const std::map<int, std::string>& byNumber,
+                                           const study::Schedule& schedule) {
+  std::vector<study::DueQuestion> answered;
+  for (const auto& [number, id] : byNumber) {
+    const study::MemoryState& state = schedule.Memory(id);
+    if (state.reviews > 0) answered.push_back({number, id, state});
+  }
+  return answered;
+}
+
+}  // namespace
+
+std::string WriteDueReport(const std::string& bankPath, const std::string& historyPath, bool csv,
+                           study::Charset charset, std::int64_t now,
+                           const study::HistoryCsvWriter::Write& write) {
+  QuestionStore store;
+  store.Open(bankPath, "AnatDat");
+  const BankQuestions bank = ReadBankQuestions(store);
+  store.CloseAll();
+  const study::History history =
+      study::History::OpenForReading(bank.bankId, historyPath, bank.ids);
+  if (!history.Problem().empty()) return history.Problem();
+  if (now == 0) now = SystemNow();
+  const study::Fsrs fsrs;
+  const auto answered =
+      AnsweredOf(bank.byNumber, study::Schedule::FromMemory(history.Memory(), now, fsrs));
+  if (csv) {
+    write(study::DueCsv(answered));
+  } else {
+    std::vector<int> numbers;
+    for (const auto& entry : bank.byNumber) numbers.push_back(entry.first);
+    write(study::DueText(answered, numbers, now, fsrs, charset));
+  }
+  return "";
+}
+
 void StudySession::BankRead(QuestionStore& store, const std::string& bankPath) {
   BankQuestions bank = ReadBankQuestions(store);
   bankPath_ = bankPath;
@@ -207,8 +246,28 @@ void StudySession::Judged(int number, int choice, bool right, double seconds) {
   rightInTest_ += right ? 1 : 0;
 }
 
+std::vector<study::DueQuestion> StudySession::Answered() const {
+  const std::int64_t now = settings_.unixNow();
+  const study::Fsrs fsrs(settings_.retention);
+  const bool kept = history_ && history_->Problem().empty();
+  return AnsweredOf(ids_, kept ? study::Schedule::FromMemory(history_->Memory(), now, fsrs)
+                               : study::Schedule(runAnswers_, now, fsrs));
+}
+
 std::string StudySession::SummaryText(study::Charset charset) const {
-  if (!history_) return study::SummaryText(runAnswers_, {}, 0, {}, charset);
+  // What is due in each area studied in this run.
+  std::string due;
+  if (!runAnswers_.empty()) {
+    const std::vector<study::DueQuestion> answered = Answered();
+    const std::int64_t now = settings_.unixNow();
+    for (const study::StudyArea& area : study::QuizAreas()) {
+      const bool studied = std::any_of(runAnswers_.begin(), runAnswers_.end(), [&](const auto& a) {
+        return a.number >= area.low && a.number <= area.high;
+      });
+      if (studied) due += study::DueLine(answered, area, now);
+    }
+  }
+  if (!history_) return study::SummaryText(runAnswers_, {}, 0, {}, charset) + due;
   const study::HistoryTally others = history_->Tally(history_->Run());
   // The texts of the questions shown, read from the bank again: each one only while it is the
   // question the answers were given to.
@@ -234,7 +293,7 @@ std::string StudySession::SummaryText(study::Charset charset) const {
       // A bank that cannot be read now: the questions show as no longer in it.
     }
   }
-  return study::SummaryTextFrom(runAnswers_, others, history_->Run(), texts, charset);
+  return study::SummaryTextFrom(runAnswers_, others, history_->Run(), texts, charset) + due;
 }
 
 std::string StudySession::Problem() const {

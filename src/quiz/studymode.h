@@ -15,6 +15,7 @@
 
 #include "quiz/bank/store.h"
 #include "quiz/study/study.h"
+#include "study/memory.h"
 
 namespace myolex {
 
@@ -105,6 +106,8 @@ class StudySession {
  private:
   // Draws up the next round of the test's range.
   void DrawUpRound();
+  // The bank's questions answered so far (in the history, else in this run), with their memory.
+  std::vector<study::DueQuestion> Answered() const;
 
   StudySettings settings_;
   AnswerShuffle shuffle_;
@@ -144,6 +147,13 @@ BankQuestions ReadBankQuestions(QuestionStore& store, study::QuestionTexts* text
 std::string WriteHistoryReport(const std::string& bankPath, const std::string& historyPath,
                                bool csv, study::Charset charset,
                                const study::HistoryCsvWriter::Write& write);
+// "myolex --history --due" (the CSV of every question answered with csv; else in charset) for
+// the bank at bankPath, from the history at historyPath as above, at the time now (0: the
+// system's clock). Returns the one line of a history that could not be read ("" when none).
+// Throws StoreError when the bank fails.
+std::string WriteDueReport(const std::string& bankPath, const std::string& historyPath, bool csv,
+                           study::Charset charset, std::int64_t now,
+                           const study::HistoryCsvWriter::Write& write);
 // The same in one string.
 struct HistoryReportText {
   std::string text;

@@ -58,7 +58,7 @@ int Ended(int status, const std::string& message = "") {
 std::string AddressFault(std::string fault) {
   const std::string help = "; try \"myolex --help\"";
   if (fault.ends_with(help)) fault.erase(fault.size() - help.size());
-  for (const std::string name : {"questions", "study"}) {
+  for (const std::string name : {"questions", "retention", "study"}) {
     const std::string dashed = "\"--" + name + "\"";
     for (std::size_t at = fault.find(dashed); at != std::string::npos; at = fault.find(dashed, at))
       fault.replace(at, dashed.size(), "\"" + name + "\"");
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   if (command.action != myolex::QuizCommand::Action::kRun || !command.bank.empty()) {
     const std::string fault = command.action == myolex::QuizCommand::Action::kWrong
                                   ? command.fault
-                                  : "the page takes only \"study\" and \"questions\"";
+                                  : "the page takes only \"study\", \"questions\" and \"retention\"";
     return Ended(static_cast<int>(myolex::ExitStatus::WrongUsage), AddressFault(fault));
   }
   // The page has put the bank here; the program runs in its folder, as in a terminal.
@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
     study.emplace(myolex::StudySettings{.historyPath = kHistoryPath,
                                         .questionsPerTest = command.questions,
                                         .seed = std::random_device{}(),
+                                        .retention = command.retention,
                                         .unixNow = nullptr});
     study->OnAnswerKept([] { myolex_web_study_kept(); });
     study->OnHistoryOpened([&study] {
