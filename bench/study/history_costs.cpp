@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "quiz/bank/store.h"
-#include "quiz/study/study.h"
+#include "bank/store.h"
 #include "quiz/studymode.h"
+#include "study/study.h"
 
 namespace {
 

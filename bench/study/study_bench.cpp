@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "quiz/study/study.h"
 #include "study/memory.h"
+#include "study/study.h"
 #include "support/temp_dir.h"
 
 namespace {

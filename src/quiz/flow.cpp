@@ -7,13 +7,14 @@
 namespace myolex {
 
 Quiz::Quiz(Console& console, Mouse& mouse, WindowSystem& windows, QuestionStore& store,
-           std::string databasePath, StudySession* study)
+           std::string databasePath, StudySession* study, AnswerReport* report)
     : console_(console),
       mouse_(mouse),
       windows_(windows),
       store_(store),
       databasePath_(std::move(databasePath)),
-      study_(study) {}
+      study_(study),
+      report_(report) {}
 
 void Quiz::Run() {
   try {
@@ -23,7 +24,9 @@ void Quiz::Run() {
       MainMenuScreen();
       for (;;) {
         TestStart();
-        if (QuestionLoop() == LoopExit::MainMenu) break;
+        const LoopExit exit = QuestionLoop();
+        if (report_) report_->TestEnded();
+        if (exit == LoopExit::MainMenu) break;
         ChooseArea();  // the area held no question, or the test is done: choose another
       }
     }

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "quiz/bank/note.h"
+#include "bank/note.h"
 #include "quiz/quiz.h"
 
 namespace myolex {
@@ -32,6 +32,10 @@ WindowOptions ScoreWindow(const Palette& p, int back) {
 }
 
 }  // namespace
+
+std::int64_t ScorePercentage(const RunScore& score) {
+  return score.Asked() > 0 ? 100 * score.Correct() / score.Asked() : 0;
+}
 
 void Quiz::CheckMissed() {
   if (auto earlier = score_.RepeatOf(turn_.record.number)) turn_.earlierAnswer = *earlier;
@@ -74,12 +78,26 @@ void Quiz::Judge(char digit) {
     PrintAt(7, 42, turn_.verdict);
   }
   score_.Judged(right);
+  if (!study_ && !report_) {
+    ScoreStep(digit);
+    return;
+  }
+  // In the bank's numbering of the answers; the memory keeps the same digit in study mode.
+  const int chosen = shownOrder_.StoredOf(digit - '0');
+  const double seconds =
+      static_cast<double>(console_.backend().Monotonic() - shownAt_) / 1'000'000'000.0;
+  const int number = QuestionNumberOf(turn_.record.number).value_or(0);
+  if (report_) {
+    report_->Judged({.number = number,
+                     .chosen = chosen,
+                     .key = shownOrder_.StoredOf(turn_.correctChoice),
+                     .right = right,
+                     .seconds = seconds,
+                     .percentage = ScorePercentage(score_),
+                     .asked = score_.Asked()});
+  }
   if (study_) {
-    // Kept at once, in the bank's numbering of the answers; the memory keeps the same digit.
-    const int chosen = shownOrder_.StoredOf(digit - '0');
-    const double seconds =
-        static_cast<double>(console_.backend().Monotonic() - shownAt_) / 1'000'000'000.0;
-    study_->Judged(QuestionNumberOf(turn_.record.number).value_or(0), chosen, right, seconds);
+    study_->Judged(number, chosen, right, seconds);
     ScoreStep(static_cast<char>('0' + chosen));
     return;
   }
@@ -90,10 +108,9 @@ void Quiz::ScoreStep(char answered) {
   const Palette& p = profile_.palette;
   windows_.OpenWindow(2, {.top = 3, .left = 40, .bottom = 3, .right = 73}, ScoreWindow(p, p.blue));
   if (score_.Asked() > 0) {
-    const std::int64_t percentage = 100 * score_.Correct() / score_.Asked();
     PrintAt(3, 42,
-            "SCORE: " + Console::NumberText(static_cast<double>(percentage)) + "% OF " +
-                Console::NumberText(static_cast<double>(score_.Asked())) + " QUESTIONS.");
+            "SCORE: " + Console::NumberText(static_cast<double>(ScorePercentage(score_))) +
+                "% OF " + Console::NumberText(static_cast<double>(score_.Asked())) + " QUESTIONS.");
   } else {
     // Only an empty table gets here with nothing asked: there is no percentage to show.
     PrintAt(3, 42, "SCORE: NO QUESTIONS IN DATABASE.");

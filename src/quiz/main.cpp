@@ -12,9 +12,9 @@
 #include <system_error>
 #include <vector>
 
+#include "bank/store.h"
 #include "console/exit.h"
 #include "console/terminal/terminal.h"
-#include "quiz/bank/store.h"
 #include "quiz/options.h"
 #include "quiz/program.h"
 #include "quiz/studymode.h"

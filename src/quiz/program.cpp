@@ -1,20 +1,21 @@
 // The program: the quiz built over its console, mouse, windows and question store.
 #include "quiz/program.h"
 
+#include "bank/store.h"
 #include "console/console.h"
 #include "mouse/mouse.h"
-#include "quiz/bank/store.h"
 #include "quiz/quiz.h"
 #include "window/window.h"
 
 namespace myolex {
 
-void RunProgram(Backend& backend, const std::string& bankPath, StudySession* study) {
+void RunProgram(Backend& backend, const std::string& bankPath, StudySession* study,
+                AnswerReport* report) {
   Console console(backend);
   Mouse mouse(console);
   WindowSystem windows(console, mouse);
   QuestionStore store;
-  Quiz quiz(console, mouse, windows, store, bankPath, study);
+  Quiz quiz(console, mouse, windows, store, bankPath, study, report);
   quiz.Run();
 }
 

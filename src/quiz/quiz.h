@@ -7,10 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "bank/store.h"
 #include "console/cell.h"
 #include "console/console.h"
 #include "mouse/mouse.h"
-#include "quiz/bank/store.h"
+#include "quiz/report.h"
 #include "quiz/state.h"
 #include "quiz/studymode.h"
 #include "window/window.h"
@@ -35,9 +36,11 @@ inline constexpr int kNoteRow = 21;
 // The quiz over its console, mouse, window system and question store.
 class Quiz {
  public:
-  // With study, the run is in study mode (the session outlives the quiz, for the summary).
+  // With study, the run is in study mode (the session outlives the quiz, for the summary); with
+  // report, each judged answer and each test's end are told to it.
   Quiz(Console& console, Mouse& mouse, WindowSystem& windows, QuestionStore& store,
-       std::string databasePath = "Anatomy.dat", StudySession* study = nullptr);
+       std::string databasePath = "Anatomy.dat", StudySession* study = nullptr,
+       AnswerReport* report = nullptr);
 
   // --- Flow ---
   // The whole run: start-up, main menu, tests; ends by throwing ProgramEnd from the end
@@ -169,7 +172,8 @@ class Quiz {
   WindowSystem& windows_;
   QuestionStore& store_;
   std::string databasePath_;
-  StudySession* study_;  // none outside study mode
+  StudySession* study_;   // none outside study mode
+  AnswerReport* report_;  // none unless someone follows the answers
 
   int questionCount_ = 0;
   std::string todayText_;
@@ -181,6 +185,9 @@ class Quiz {
   AnswerOrder shownOrder_;
   Nanos shownAt_ = 0;  // when the current question was shown (study mode)
 };
+
+// The score window's percentage: right answers of those asked, rounded down; 0 when none asked.
+std::int64_t ScorePercentage(const RunScore& score);
 
 // Text of a 1..12 month number, "" for anything else.
 std::string_view MonthName(int month);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 #include "study/memory.h"
 
@@ -202,16 +203,44 @@ void StudySession::DrawUpRound() {
   for (auto it = ids_.lower_bound(low_); it != ids_.end() && it->first <= high_; ++it) {
     numbersAndIds.emplace_back(it->first, it->second);
   }
+  order_ = CurrentSchedule(settings_.unixNow()).Order(numbersAndIds, ties_());
+  next_ = 0;
+}
+
+study::Schedule StudySession::CurrentSchedule(std::int64_t now) const {
   // The memory the history keeps (this run's answers among them); a history that fails gives
   // the schedule of this run's answers alone.
-  const std::int64_t now = settings_.unixNow();
   const bool kept = history_ && history_->Problem().empty();
   const study::Fsrs fsrs(settings_.retention);
-  const study::Schedule schedule = kept
-                                       ? study::Schedule::FromMemory(history_->Memory(), now, fsrs)
-                                       : study::Schedule(runAnswers_, now, fsrs);
-  order_ = schedule.Order(numbersAndIds, ties_());
-  next_ = 0;
+  if (settings_.carried.empty()) {
+    return kept ? study::Schedule::FromMemory(history_->Memory(), now, fsrs)
+                : study::Schedule(runAnswers_, now, fsrs);
+  }
+  // A carried memory stands for the question's answers before this run; the history's own
+  // memory for the others.
+  std::map<std::string, study::MemoryState> byId;
+  for (const CarriedMemory& carried : settings_.carried) {
+    const auto id = ids_.find(carried.number);
+    if (id != ids_.end()) byId[id->second] = carried.state;
+  }
+  std::set<std::string> isCarried;
+  for (const auto& [id, state] : byId) isCarried.insert(id);
+  if (kept) {
+    for (const study::QuestionMemory& own : history_->Memory()) {
+      byId.try_emplace(own.questionId, own.state);
+    }
+  }
+  // This run's answers, oldest first, move a carried memory on (and, when the history fails,
+  // every memory) as the schedule's own answers do.
+  for (const study::AnswerRecord& a : runAnswers_) {
+    if (kept && !isCarried.contains(a.questionId)) continue;
+    study::MemoryState& state = byId[a.questionId];
+    state = fsrs.Review(state, a.right ? study::Rating::kGood : study::Rating::kAgain, a.unixTime);
+  }
+  std::vector<study::QuestionMemory> memory;
+  memory.reserve(byId.size());
+  for (const auto& [id, state] : byId) memory.push_back({id, state});
+  return study::Schedule::FromMemory(memory, now, fsrs);
 }
 
 std::optional<int> StudySession::NextNumber() {
@@ -247,11 +276,14 @@ void StudySession::Judged(int number, int choice, bool right, double seconds) {
 }
 
 std::vector<study::DueQuestion> StudySession::Answered() const {
-  const std::int64_t now = settings_.unixNow();
-  const study::Fsrs fsrs(settings_.retention);
-  const bool kept = history_ && history_->Problem().empty();
-  return AnsweredOf(ids_, kept ? study::Schedule::FromMemory(history_->Memory(), now, fsrs)
-                               : study::Schedule(runAnswers_, now, fsrs));
+  return AnsweredOf(ids_, CurrentSchedule(settings_.unixNow()));
+}
+
+std::optional<study::DueQuestion> StudySession::LastJudgedMemory() const {
+  if (runAnswers_.empty()) return std::nullopt;
+  const study::AnswerRecord& last = runAnswers_.back();
+  return study::DueQuestion{last.number, last.questionId,
+                            CurrentSchedule(last.unixTime).Memory(last.questionId)};
 }
 
 std::string StudySession::SummaryText(study::Charset charset) const {

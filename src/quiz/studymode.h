@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "quiz/bank/store.h"
-#include "quiz/study/study.h"
+#include "bank/store.h"
 #include "study/memory.h"
+#include "study/study.h"
 
 namespace myolex {
 
@@ -49,6 +49,13 @@ class AnswerShuffle {
   std::mt19937_64 random_;
 };
 
+// A question's memory brought from elsewhere: the learning platform keeps the schedule of a
+// student who studies in another browser next time.
+struct CarriedMemory {
+  int number = 0;  // the question's number
+  study::MemoryState state;
+};
+
 // What a study run is asked to do.
 struct StudySettings {
   std::string historyPath;   // "" for the usual place under $XDG_STATE_HOME
@@ -58,6 +65,9 @@ struct StudySettings {
   double retention = study::Fsrs::kDefaultRetention;
   // The time of day as Unix seconds (the schedule's "now" and each answer's time).
   std::function<std::int64_t()> unixNow;
+  // Memory to start from: a carried question's memory stands for its answers before this run,
+  // moved on by this run's answers, in place of the memory the history keeps for it.
+  std::vector<CarriedMemory> carried{};
 };
 
 // The study mode of one run, over the history of the bank the quiz reads.
@@ -98,6 +108,9 @@ class StudySession {
 
   // This run's answers, oldest first.
   const std::vector<study::AnswerRecord>& RunAnswers() const { return runAnswers_; }
+  // The memory of the question of the last answer judged, after it (none before the first): what
+  // a page that carries the schedule elsewhere keeps.
+  std::optional<study::DueQuestion> LastJudgedMemory() const;
   // The text printed in the shell when the program has ended (in charset), and the one line of
   // a problem with the history (empty when none).
   std::string SummaryText(study::Charset charset = study::Charset::kUtf8) const;
@@ -108,6 +121,9 @@ class StudySession {
   void DrawUpRound();
   // The bank's questions answered so far (in the history, else in this run), with their memory.
   std::vector<study::DueQuestion> Answered() const;
+  // The schedule now: the history's (or, when it fails, this run's answers'), the carried
+  // memory in place of the history's for their questions.
+  study::Schedule CurrentSchedule(std::int64_t now) const;
 
   StudySettings settings_;
   AnswerShuffle shuffle_;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quiz/study/study.h"
+#include "study/study.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "study/fsrs.h"
-#include "quiz/study/study.h"
+#include "study/study.h"
 
 namespace myolex::study {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "quiz/bank/store.h"
+#include "bank/store.h"
 #include "support/temp_dir.h"
 
 namespace {

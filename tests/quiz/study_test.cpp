@@ -62,21 +62,33 @@ struct Showing {
   std::string noteRowsAsked;  // rows 21-22 while the answer is asked for
   std::string belowAnswers;   // after the answer: rows 21-24 (the note and the prompt's hints)
   int noteAttribute = -1;     // after the answer: the attribute of row 21's first cell
+  std::string score;          // after the answer: the score window's text
 };
+
+// What the quiz told of its answers and tests.
+struct RecordedReport : AnswerReport {
+  void Judged(const JudgedAnswer& answer) override { answers.push_back(answer); }
+  void TestEnded() override { ++testsEnded; }
+  std::vector<JudgedAnswer> answers;
+  int testsEnded = 0;
+};
+
+// The rig's clock starts here, and moves on a minute at each look.
+constexpr std::int64_t kRigTime = 1'700'000'000;
 
 // The quiz in study mode over a bank of the given questions, with a student at the keyboard.
 struct StudyRig : WindowStack<StudentBackend> {
   // choose(showing index, showing) gives the place to press; 0 presses S.
   StudyRig(const std::vector<StoredRow>& rows, int questionsPerTest,
-           std::function<int(std::size_t, const Showing&)> choose, const BankNotes& notes = {})
+           std::function<int(std::size_t, const Showing&)> choose, const BankNotes& notes = {},
+           std::vector<CarriedMemory> carried = {})
       : bank(rows, notes),
         historyPath(historyDir / "history.db"),
         session(StudySettings{.historyPath = historyPath,
                               .questionsPerTest = questionsPerTest,
                               .seed = 12345,
-                              .unixNow = [t = std::int64_t{1'700'000'000}]() mutable {
-                                return t += 60;  // a minute a look at the clock
-                              }}) {
+                              .unixNow = [t = kRigTime]() mutable { return t += 60; },
+                              .carried = std::move(carried)}) {
     device.SetColour(false);
     device.student = [this, choose] {
       const auto text = [this](int row, int c1, int c2) {
@@ -100,6 +112,7 @@ struct StudyRig : WindowStack<StudentBackend> {
           s.verdict = s.pressed == s.correctPlace ? text(7, 47, 68) : text(7, 42, 73);
           s.belowAnswers = ScreenRows(console.Cells(), 21, 24);
           s.noteAttribute = AttributeAt(console.Cells(), 21, 1);
+          s.score = text(3, 42, 73);
         }
         return std::string(" ");
       }
@@ -133,7 +146,8 @@ struct StudyRig : WindowStack<StudentBackend> {
   std::string historyPath;
   StudySession session;
   QuestionStore store;
-  Quiz quiz{console, mouse, windows, store, bank.path(), &session};
+  RecordedReport report;
+  Quiz quiz{console, mouse, windows, store, bank.path(), &session, &report};
   std::vector<Showing> showings;
   std::string notice;
   std::string testOver;  // rows 8-16 at the notice that the test is over
@@ -204,6 +218,67 @@ TEST(StudyMode, EveryQuestionOfTheAreaOnceARoundAndATestOfNAnswers) {
   EXPECT_EQ(rig.quiz.Score().Correct(), 11);
   EXPECT_EQ(ScreenRows(rig.console.Cells(), 1, 25), std::string(25, '\n'))
       << "the test ends on a clear screen";
+}
+
+TEST(StudyMode, EachJudgedAnswerIsToldInTheBanksOrderWithTheScoreShown) {
+  // Answers 2 and 4 marked; wrong, right, skipped, right.
+  StudyRig rig({QuestionRow(1, 2), QuestionRow(2, 4)}, 3, [](std::size_t i, const Showing& s) {
+    return i == 0 ? s.correctPlace % 5 + 1 : i == 2 ? 0 : s.correctPlace;
+  });
+  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  ASSERT_EQ(rig.report.answers.size(), 3u);
+  std::vector<Showing> judged;
+  for (const Showing& s : rig.showings) {
+    if (s.pressed != 0) judged.push_back(s);
+  }
+  ASSERT_EQ(judged.size(), 3u);
+  for (std::size_t i = 0; i < judged.size(); ++i) {
+    SCOPED_TRACE("answer " + std::to_string(i));
+    const JudgedAnswer& a = rig.report.answers[i];
+    EXPECT_EQ(a.number, judged[i].number);
+    EXPECT_EQ(a.chosen, judged[i].order.StoredOf(judged[i].pressed));
+    EXPECT_EQ(a.key, judged[i].number == 1 ? 2 : 4);
+    EXPECT_EQ(a.right, i > 0);
+    EXPECT_EQ(a.asked, static_cast<std::int64_t>(i + 1));
+    EXPECT_EQ(a.percentage, (std::array<int, 3>{0, 50, 66})[i]);
+    EXPECT_TRUE(judged[i].score.starts_with("SCORE:  " + std::to_string(a.percentage) + "% OF "))
+        << judged[i].score;
+  }
+}
+
+TEST(StudyMode, CarriedMemoryOrdersTheDrawWhereTheHistoryHasNoLaterAnswer) {
+  std::vector<StoredRow> rows;
+  for (int n : {3, 5, 8, 13, 21}) rows.push_back(QuestionRow(n, 1));
+  // 13 was missed elsewhere yesterday (due today); 5 was known well a minute ago (due in 100
+  // days); 99 is in no bank here.
+  const study::Fsrs fsrs;
+  const study::MemoryState known = {.stability = 100,
+                                    .difficulty = 3,
+                                    .lastReview = kRigTime - 60,
+                                    .due = kRigTime + 100 * 86400,
+                                    .reviews = 4};
+  const std::vector<CarriedMemory> carried = {
+      {.number = 13, .state = fsrs.Review({}, study::Rating::kAgain, kRigTime - 86400)},
+      {.number = 5, .state = known},
+      {.number = 99, .state = fsrs.Review({}, study::Rating::kAgain, kRigTime - 86400)}};
+  StudyRig rig(
+      rows, 5, [](std::size_t, const Showing& s) { return s.correctPlace; }, {}, carried);
+  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  ASSERT_EQ(rig.showings.size(), 5u);
+  EXPECT_EQ(rig.showings.front().number, 13) << "the one due first";
+  EXPECT_EQ(rig.showings.back().number, 5) << "the one not due last";
+  // The next test: each carried memory moved on by this run's answer (13 due in three days, as
+  // the new ones answered after it; 5 in months), the others from the history: none due, the
+  // soonest due first.
+  rig.quiz.TestStart();
+  EXPECT_EQ(rig.quiz.QuestionLoop(), LoopExit::TestDone);
+  ASSERT_EQ(rig.showings.size(), 10u);
+  EXPECT_EQ(rig.showings[5].number, 13);
+  EXPECT_EQ(rig.showings[9].number, 5);
+  const auto last = rig.session.LastJudgedMemory();
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(last->number, 5);
+  EXPECT_EQ(last->state.reviews, 6) << "carried with 4, and answered in both tests";
 }
 
 TEST(StudyMode, ABankRebuiltWithTheSameQuestionsKeepsTheRunAChangedOneStartsAfresh) {

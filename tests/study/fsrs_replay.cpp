@@ -19,7 +19,7 @@
 #include <sstream>
 #include <string>
 
-#include "quiz/study/study.h"
+#include "study/study.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "helpers.h"
-#include "quiz/study/study.h"
 #include "study/memory.h"
+#include "study/study.h"
 
 namespace myolex::study {
 namespace {

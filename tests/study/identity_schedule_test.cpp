@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <set>
 
-#include "quiz/study/study.h"
 #include "study/memory.h"
+#include "study/study.h"
 
 namespace myolex::study {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "quiz/bank/writer.h"
+#include "bank/writer.h"
 
 namespace myolex::testing {
 

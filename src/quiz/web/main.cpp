@@ -1,27 +1,36 @@
 // The program entry in a web page: runs the quiz on the page's screen and tells the page how
 // it ended (Module.myolexEnded(status, message)). The page has put the bank in /work/Anatomy.dat.
-// The page's address gives the arguments: "--study" and "--questions=N" as on the command line,
+// The page's address gives the arguments: "--study", "--questions=N" and "--retention=R" as on
+// the command line,
 // read by the same parser; a study run keeps its history in /state (the browser's storage,
-// mounted there by the page), tells the page after each answer kept
-// (Module.myolexStudyKept()) and gives it the summary at the end
+// mounted there by the page), tells the page after each answer kept, with the question's memory
+// after it (Module.myolexStudyKept({number, stability, difficulty, last, due, reviews, lapses}),
+// times in Unix seconds) and gives it the summary at the end
 // (Module.myolexStudyEnded(summary, problem)). As soon as the history is open it tells the page
 // its problem and whether answers are kept (Module.myolexStudyOpened(problem, kept)).
 // With Module.myolexCheckBank set, it only opens the bank as the quiz does and ends: status 0,
 // or the fault the quiz would end with. The page checks a file so before it replaces a quiz.
+// A page that follows the answers (for a learning platform) is told each judged answer,
+// Module.myolexJudged({number, chosen, key, right, seconds, percentage, asked}), the answers
+// numbered in the bank's order, and each test's end, Module.myolexTestEnded(). In study mode it
+// may give memory to start from, as myolexStudyKept gave it, Module.myolexStudyCarried:
+// [[number, stability, difficulty, last, due, reviews, lapses], ...].
 #include <emscripten.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bank/store.h"
 #include "console/exit.h"
 #include "console/web/web.h"
-#include "quiz/bank/store.h"
 #include "quiz/options.h"
 #include "quiz/program.h"
+#include "quiz/report.h"
 #include "quiz/studymode.h"
 #include "text/visible.h"
 
@@ -31,14 +40,33 @@ namespace {
 EM_JS(void, myolex_web_ended, (int status, const char* message), {
   if (Module.myolexEnded) Module.myolexEnded(status, UTF8ToString(message));
 });
-EM_JS(void, myolex_web_study_kept, (), {
-  if (Module.myolexStudyKept) Module.myolexStudyKept();
+EM_JS(void, myolex_web_study_kept, (int number, double stability, double difficulty, double last,
+                                   double due, int reviews, int lapses), {
+  if (Module.myolexStudyKept) {
+    Module.myolexStudyKept({number, stability, difficulty, last, due, reviews, lapses});
+  }
 });
 EM_JS(void, myolex_web_study_ended, (const char* summary, const char* problem), {
   if (Module.myolexStudyEnded) Module.myolexStudyEnded(UTF8ToString(summary), UTF8ToString(problem));
 });
 EM_JS(void, myolex_web_study_opened, (const char* problem, int kept), {
   if (Module.myolexStudyOpened) Module.myolexStudyOpened(UTF8ToString(problem), kept !== 0);
+});
+EM_JS(void, myolex_web_judged, (int number, int chosen, int key, int right, double seconds,
+                               double percentage, double asked), {
+  if (Module.myolexJudged) {
+    Module.myolexJudged({number, chosen, key, right: right !== 0, seconds, percentage, asked});
+  }
+});
+EM_JS(void, myolex_web_test_ended, (), {
+  if (Module.myolexTestEnded) Module.myolexTestEnded();
+});
+EM_JS(int, myolex_web_carried_count, (), {
+  const carried = Module.myolexStudyCarried;
+  return Array.isArray(carried) ? carried.length : 0;
+});
+EM_JS(double, myolex_web_carried, (int index, int field), {
+  return Number(Module.myolexStudyCarried[index][field]) || 0;
 });
 EM_JS(int, myolex_web_checking_bank, (), {
   return Module.myolexCheckBank ? 1 : 0;
@@ -80,6 +108,40 @@ std::string InBrowserWords(std::string text) {
   replaceAll(path + ".", path.substr(path.rfind('/') + 1) + ".");
   replaceAll(path, "the copy in this browser");
   return text;
+}
+
+// Tells the page each judged answer and each test's end.
+class PageReport : public myolex::AnswerReport {
+ public:
+  void Judged(const myolex::JudgedAnswer& a) override {
+    myolex_web_judged(a.number, a.chosen, a.key, a.right ? 1 : 0, a.seconds,
+                      static_cast<double>(a.percentage), static_cast<double>(a.asked));
+  }
+  void TestEnded() override { myolex_web_test_ended(); }
+};
+
+// The memory the page carries from elsewhere, that which makes sense.
+std::vector<myolex::CarriedMemory> CarriedMemories() {
+  std::vector<myolex::CarriedMemory> carried;
+  const int count = myolex_web_carried_count();
+  for (int k = 0; k < count; ++k) {
+    const auto field = [k](int f) { return myolex_web_carried(k, f); };
+    const double number = field(0), stability = field(1), difficulty = field(2);
+    const double last = field(3), due = field(4), reviews = field(5), lapses = field(6);
+    if (number < 1 || number > 9'999'999 || !(stability > 0 && stability <= 36500) ||
+        !(difficulty >= 1 && difficulty <= 10) || last < 0 || last > 1e12 || due < last ||
+        due > 1e12 || reviews < 1 || reviews > 1e9 || lapses < 0 || lapses >= reviews) {
+      continue;
+    }
+    carried.push_back({.number = static_cast<int>(number),
+                       .state = {.stability = stability,
+                                 .difficulty = difficulty,
+                                 .lastReview = static_cast<std::int64_t>(last),
+                                 .due = static_cast<std::int64_t>(due),
+                                 .reviews = static_cast<int>(reviews),
+                                 .lapses = static_cast<int>(lapses)}});
+  }
+  return carried;
 }
 
 // Opens the bank as the quiz does at start-up and at the main menu, and ends.
@@ -130,16 +192,24 @@ int main(int argc, char** argv) {
                                         .questionsPerTest = command.questions,
                                         .seed = std::random_device{}(),
                                         .retention = command.retention,
-                                        .unixNow = nullptr});
-    study->OnAnswerKept([] { myolex_web_study_kept(); });
+                                        .unixNow = nullptr,
+                                        .carried = CarriedMemories()});
+    study->OnAnswerKept([&study] {
+      const auto m = study->LastJudgedMemory();
+      if (!m) return;
+      myolex_web_study_kept(m->number, m->state.stability, m->state.difficulty,
+                            static_cast<double>(m->state.lastReview),
+                            static_cast<double>(m->state.due), m->state.reviews, m->state.lapses);
+    });
     study->OnHistoryOpened([&study] {
       const std::string problem = myolex::VisibleText(InBrowserWords(study->Problem()));
       myolex_web_study_opened(problem.c_str(), study->HistoryKept() ? 1 : 0);
     });
   }
   myolex::WebBackend page;
+  PageReport report;
   try {
-    myolex::RunProgram(page, "Anatomy.dat", study ? &*study : nullptr);
+    myolex::RunProgram(page, "Anatomy.dat", study ? &*study : nullptr, &report);
   } catch (const myolex::ProgramEnd& end) {
     EndStudy(study);
     return Ended(end.status);
