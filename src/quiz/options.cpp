@@ -32,7 +32,8 @@ QuizCommand Wrong(const std::string& what) {
 
 double ParseRetention(const std::string& text) {
   // Digits and one point only: no sign, exponent, "inf" or "nan".
-  if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789.") != std::string::npos) {
+  if (text.empty() || text.size() > 12 ||
+      text.find_first_not_of("0123456789.") != std::string::npos) {
     return -1;
   }
   double value = -1;
@@ -42,10 +43,25 @@ double ParseRetention(const std::string& text) {
 }
 
 QuizCommand ParseQuizCommand(const std::vector<std::string>& args) {
-  enum Option : std::size_t { kHelp, kVersion, kStudy, kQuestions, kRetention, kHistory, kDue, kCsv };
+  enum Option : std::size_t {
+    kHelp,
+    kVersion,
+    kStudy,
+    kQuestions,
+    kRetention,
+    kHistory,
+    kDue,
+    kCsv
+  };
   static constexpr OptionSpec kOptions[] = {
-      {"help", 'h'}, {"version"}, {"study"}, {"questions", 0, true, "a number"},
-      {"retention", 0, true, "a number"}, {"history"},   {"due"}, {"csv"},
+      {"help", 'h'},
+      {"version"},
+      {"study"},
+      {"questions", 0, true, "a number"},
+      {"retention", 0, true, "a number"},
+      {"history"},
+      {"due"},
+      {"csv"},
   };
   QuizCommand command;
   bool history = false;
@@ -110,7 +126,7 @@ QuizCommand ParseQuizCommand(const std::vector<std::string>& args) {
   }
   if (history && (command.study || questionsGiven || retentionGiven)) {
     return Wrong("\"--history\" shows the record without a quiz: it takes no \"" +
-                 std::string(command.study      ? "--study"
+                 std::string(command.study    ? "--study"
                              : questionsGiven ? "--questions"
                                               : "--retention") +
                  "\"");

@@ -160,8 +160,7 @@ std::string WriteDueReport(const std::string& bankPath, const std::string& histo
   store.Open(bankPath, "AnatDat");
   const BankQuestions bank = ReadBankQuestions(store);
   store.CloseAll();
-  const study::History history =
-      study::History::OpenForReading(bank.bankId, historyPath, bank.ids);
+  const study::History history = study::History::OpenForReading(bank.bankId, historyPath, bank.ids);
   if (!history.Problem().empty()) return history.Problem();
   if (now == 0) now = SystemNow();
   const study::Fsrs fsrs;

@@ -77,8 +77,6 @@ constexpr const char* kUpgrade1Sql =
     " AND date(r.started, 'unixepoch') = date(answers.time, 'unixepoch'));"
     "PRAGMA user_version = 2;";
 
-
-
 bool Damaged(int code) {
   const int primary = code & 0xff;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
@@ -498,8 +496,8 @@ void History::Record(const AnswerRecord& a) {
     sqlite3_reset(insert_);
   }
   if (rc == SQLITE_OK) {
-    rc = history_memory::Review(readMemory_, writeMemory_, a.questionId, a.right, a.unixTime,
-                                fsrs_);
+    rc =
+        history_memory::Review(readMemory_, writeMemory_, a.questionId, a.right, a.unixTime, fsrs_);
   }
   if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
   if (rc == SQLITE_OK) {

@@ -35,7 +35,8 @@ int Write(sqlite3_stmt* write, std::string_view questionId, const MemoryState& s
   sqlite3_bind_double(write, 5, s.difficulty);
   sqlite3_bind_int64(write, 6, s.lastReview);
   sqlite3_bind_int64(write, 7, s.due);
-  const int rc = sqlite3_step(write) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(sqlite3_db_handle(write));
+  const int rc =
+      sqlite3_step(write) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(sqlite3_db_handle(write));
   sqlite3_reset(write);
   return rc;
 }

@@ -127,8 +127,8 @@ std::string DueText(const std::vector<DueQuestion>& answered, const std::vector<
       ++count;
       sum += fsrs.Retrievability(q.state, now);
     }
-    text += area.name + ": " + std::to_string(count) + " of " + std::to_string(questions) +
-            " answered";
+    text +=
+        area.name + ": " + std::to_string(count) + " of " + std::to_string(questions) + " answered";
     if (count == 0) {
       text += "\n";
       continue;
@@ -138,8 +138,8 @@ std::string DueText(const std::vector<DueQuestion>& answered, const std::vector<
       const int n = due[i][static_cast<std::size_t>(day)];
       char number[16];
       std::snprintf(number, sizeof number, "%4d", n);
-      text += "  " + Padded(DayName(day), 11) + " " + CountBar(n, most, charset) + " " + number +
-              "\n";
+      text +=
+          "  " + Padded(DayName(day), 11) + " " + CountBar(n, most, charset) + " " + number + "\n";
     }
   }
   return text;
@@ -148,11 +148,9 @@ std::string DueText(const std::vector<DueQuestion>& answered, const std::vector<
 std::string DueLine(const std::vector<DueQuestion>& answered, const StudyArea& area,
                     std::int64_t now) {
   const DueDays days = DueByDay(answered, area.low, area.high, now);
-  std::string line = "Due in the next seven days (" + area.name +
-                     "): " + std::to_string(days[0]) + " today, then";
-  for (std::size_t day = 1; day < days.size(); ++day) {
-    line += (day == 1 ? " " : ", ") + std::to_string(days[day]);
-  }
+  std::string line =
+      "Due in the next 7 days, " + area.name + ": " + std::to_string(days[0]) + " today, then";
+  for (std::size_t day = 1; day < days.size(); ++day) line += " " + std::to_string(days[day]);
   return line + "\n";
 }
 

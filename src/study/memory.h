@@ -62,7 +62,7 @@ std::string DueCsv(std::vector<DueQuestion> answered);
 // of the next seven days as a bar chart. bankNumbers: the numbers of the bank's questions.
 std::string DueText(const std::vector<DueQuestion>& answered, const std::vector<int>& bankNumbers,
                     std::int64_t now, const Fsrs& fsrs, Charset charset = Charset::kUtf8);
-// The summary's line for one area: "Due in the next seven days (AREA): 12 today, then 3, 0, ...".
+// The summary's line for one area: "Due in the next 7 days, AREA: 12 today, then 3 0 5 1 0 2 0".
 std::string DueLine(const std::vector<DueQuestion>& answered, const StudyArea& area,
                     std::int64_t now);
 

@@ -1,6 +1,7 @@
 // Study mode's lasting part: the history of judged answers, the identity of a bank and of each
 // of its questions, each question's memory (FSRS) from which a study draw is ordered (memory.h),
-// and the texts the student reads in the shell (the summary after a run, "myolex --history" and its CSV).
+// and the texts the student reads in the shell (the summary after a run, "myolex --history" and its
+// CSV).
 //
 // Nothing here draws on the screen and nothing here throws into the quiz: a history that cannot
 // be opened or written keeps one line for Problem() and the quiz goes on without it.

@@ -367,7 +367,8 @@ TEST(StudyMode, ABankWithOneQuestionChangedKeepsTheHistoryOfTheOthers) {
   next.StartTest(1, 79);
   std::vector<int> drawn;
   for (int i = 0; i < 3; ++i) drawn.push_back(next.NextNumber().value_or(0));
-  EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3})) << "the one missed (due today), then the unseen, then the one not yet due";
+  EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3}))
+      << "the one missed (due today), then the unseen, then the one not yet due";
   const std::string summary = next.SummaryText();
   EXPECT_NE(summary.find("  #1    1 time    Question 1?\n"), std::string::npos) << summary;
   EXPECT_EQ(summary.find("#2 "), std::string::npos) << summary;

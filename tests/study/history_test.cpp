@@ -212,8 +212,8 @@ TEST(StudyHistory, AFailedUpgradeLeavesTheFileAsItWas) {
   EXPECT_EQ(QueryAt(path, "SELECT count(*) FROM answers"), "3");
 }
 
-// The schema of version 4, with Leitner boxes: question 7 right, wrong the next day, right twice on the
-// day after (once answered from another bank).
+// The schema of version 4, with Leitner boxes: question 7 right, wrong the next day, right twice on
+// the day after (once answered from another bank).
 const char* const kVersion4 =
     "CREATE TABLE banks(id INTEGER PRIMARY KEY, identity TEXT NOT NULL UNIQUE);"
     "CREATE TABLE runs(id INTEGER PRIMARY KEY, bank INTEGER NOT NULL REFERENCES banks(id),"
@@ -243,7 +243,9 @@ TEST(StudyHistory, UpgradingTheBoxesReplaysEachQuestionsAnswers) {
   const Fsrs fsrs;
   MemoryState replayed;
   for (const auto& [time, right] : {std::pair<std::int64_t, bool>{1800000000, true},
-                                    {1800090000, false}, {1800180000, true}, {1800180500, true}}) {
+                                    {1800090000, false},
+                                    {1800180000, true},
+                                    {1800180500, true}}) {
     replayed = fsrs.Review(replayed, right ? Rating::kGood : Rating::kAgain, time);
   }
   const std::vector<QuestionMemory> memory = h.Memory();

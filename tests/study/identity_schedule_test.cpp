@@ -83,11 +83,12 @@ TEST(StudySchedule, AQuestionIsDueFromTheStartOfItsDueDay) {
 
 TEST(StudySchedule, OrderPutsTheDueFirstLeastLikelyRecalledThenTheNewThenSoonestDue) {
   const auto memory = [](const char* id, double stability, int lastDaysAgo, int dueDaysAgo) {
-    return QuestionMemory{id, {.stability = stability,
-                               .difficulty = 5,
-                               .lastReview = kNow - lastDaysAgo * kDay,
-                               .due = kNow - dueDaysAgo * kDay,
-                               .reviews = 1}};
+    return QuestionMemory{id,
+                          {.stability = stability,
+                           .difficulty = 5,
+                           .lastReview = kNow - lastDaysAgo * kDay,
+                           .due = kNow - dueDaysAgo * kDay,
+                           .reviews = 1}};
   };
   const Schedule schedule = Schedule::FromMemory(
       {memory("due, likely", 30, 10, 0), memory("due, unlikely", 2, 10, 0),

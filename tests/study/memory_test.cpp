@@ -80,9 +80,9 @@ TEST(StudyDue, TheTextChartsEachAreasDueDaysAndItsRetention) {
 
 TEST(StudyDue, TheSummaryLineCountsTheAreasNextSevenDays) {
   EXPECT_EQ(DueLine(kAnswered, QuizAreas()[0], kNow),
-            "Due in the next seven days (Lower Extremity O&I): 2 today, then 0, 0, 1, 0, 0, 0, 1\n");
+            "Due in the next 7 days, Lower Extremity O&I: 2 today, then 0 0 1 0 0 0 1\n");
   EXPECT_EQ(DueLine(kAnswered, QuizAreas()[1], kNow),
-            "Due in the next seven days (Upper Extremity O&I): 0 today, then 0, 0, 0, 0, 0, 0, 0\n");
+            "Due in the next 7 days, Upper Extremity O&I: 0 today, then 0 0 0 0 0 0 0\n");
 }
 
 }  // namespace

@@ -179,9 +179,10 @@ int main(int argc, char** argv) {
       myolex::ParseQuizCommand(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   // The page passes only the study options; anything else is a fault of its address.
   if (command.action != myolex::QuizCommand::Action::kRun || !command.bank.empty()) {
-    const std::string fault = command.action == myolex::QuizCommand::Action::kWrong
-                                  ? command.fault
-                                  : "the page takes only \"study\", \"questions\" and \"retention\"";
+    const std::string fault =
+        command.action == myolex::QuizCommand::Action::kWrong
+            ? command.fault
+            : "the page takes only \"study\", \"questions\" and \"retention\"";
     return Ended(static_cast<int>(myolex::ExitStatus::WrongUsage), AddressFault(fault));
   }
   // The page has put the bank here; the program runs in its folder, as in a terminal.
