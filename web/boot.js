@@ -3,7 +3,8 @@
 // turned into a bank first), starts the
 // program on it, and offers to start again when it ends. Text from a bank or a file only ever
 // reaches the page as text. ?study starts it in study mode (?study&questions=N: tests of N
-// answers), its history kept in the browser and its summary shown under the screen at the end.
+// answers; &retention=R: the chance of recall a question comes due at), its history kept in the
+// browser and its summary shown under the screen at the end.
 'use strict';
 
 (() => {
@@ -40,7 +41,8 @@
   const query = new URLSearchParams(location.search);
   const studying = query.has('study');
   const commandLine = [...(studying ? ['--study'] : []),
-                       ...(query.has('questions') ? [`--questions=${query.get('questions')}`] : [])];
+                       ...(query.has('questions') ? [`--questions=${query.get('questions')}`] : []),
+                       ...(query.has('retention') ? [`--retention=${query.get('retention')}`] : [])];
 
   let running = null;  // the module now running and its bank
   let bank = null;  // {bytes, name} of the bank the program runs on
