@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
 
@@ -31,14 +30,22 @@ QuizCommand Wrong(const std::string& what) {
 }  // namespace
 
 double ParseRetention(const std::string& text) {
-  // Digits and one point only: no sign, exponent, "inf" or "nan".
-  if (text.empty() || text.size() > 12 ||
-      text.find_first_not_of("0123456789.") != std::string::npos) {
+  // Digits with at most one point: no sign, exponent, "inf" or "nan". Read as whole digits over
+  // a power of ten, both exact, so that "0.85" is the double 0.85 is.
+  const std::size_t point = text.find('.');
+  if (text.empty() || text.size() > 12 || text == "." ||
+      text.find_first_not_of("0123456789.") != std::string::npos ||
+      (point != std::string::npos && text.find('.', point + 1) != std::string::npos)) {
     return -1;
   }
-  double value = -1;
-  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (fault != std::errc() || end != text.data() + text.size()) return -1;
+  std::int64_t digits = 0;
+  double scale = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '.') continue;
+    digits = digits * 10 + (text[i] - '0');
+    if (point != std::string::npos && i > point) scale *= 10;
+  }
+  const double value = static_cast<double>(digits) / scale;
   return value >= kLeastRetention && value <= kMostRetention ? value : -1;
 }
 

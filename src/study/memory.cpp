@@ -2,9 +2,9 @@
 #include "study/memory.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace myolex::study {
@@ -23,11 +23,19 @@ void AppendTime(std::string& out, std::int64_t unixTime) {
   out.append(text, std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc));
 }
 
-template <typename Number>
-void AppendNumber(std::string& out, Number n) {
+void AppendNumber(std::string& out, int n) {
+  out += std::to_string(n);
+}
+
+// The fewest digits that read back as the same double (not every C++ library's to_chars takes
+// a double).
+void AppendNumber(std::string& out, double n) {
   char digits[32];
-  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  out.append(digits, end);
+  for (int precision = 15; precision <= 17; ++precision) {
+    std::snprintf(digits, sizeof digits, "%.*g", precision, n);
+    if (std::strtod(digits, nullptr) == n) break;
+  }
+  out += digits;
 }
 
 // A bar of count out of most, kBarWidth cells for most, in eighths of a cell (in ASCII, in
