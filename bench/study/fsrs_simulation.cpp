@@ -40,6 +40,8 @@ std::int64_t Noon(int day) {
 struct Outcome {
   long reviews = 0;
   long recalled = 0;
+  long first = 0;  // of the reviews, first answers (the whole bank, on day 0)
+  long firstRecalled = 0;
   double retentionAtEnd = 0;  // the student's mean chance of recall on the last day
 };
 
@@ -77,6 +79,13 @@ class Student {
   std::vector<MemoryState> memory_;
 };
 
+void Count(Outcome& out, bool first, bool right) {
+  ++out.reviews;
+  out.recalled += right ? 1 : 0;
+  out.first += first ? 1 : 0;
+  out.firstRecalled += first && right ? 1 : 0;
+}
+
 Outcome WithFsrs(int questions, std::uint64_t seed, double retention) {
   Student student(questions, seed);
   const Fsrs fsrs(retention);
@@ -87,9 +96,8 @@ Outcome WithFsrs(int questions, std::uint64_t seed, double retention) {
     for (int q = 0; q < questions; ++q) {
       if (state[q].reviews > 0 && Fsrs::Day(state[q].due) > Fsrs::Day(now)) continue;
       const bool right = student.Answer(q, now);
+      Count(out, state[q].reviews == 0, right);
       state[q] = fsrs.Review(state[q], right ? Rating::kGood : Rating::kAgain, now);
-      ++out.reviews;
-      out.recalled += right ? 1 : 0;
     }
   }
   out.retentionAtEnd = student.MeanRetention(Noon(kDays - 1));
@@ -106,10 +114,9 @@ Outcome WithBoxes(int questions, std::uint64_t seed) {
     for (int q = 0; q < questions; ++q) {
       if (last[q] >= 0 && last[q] + kBoxDays[box[q] - 1] * Fsrs::kDay > now) continue;
       const bool right = student.Answer(q, now);
+      Count(out, last[q] < 0, right);
       box[q] = right ? std::min(box[q] + 1, 5) : 1;
       last[q] = now;
-      ++out.reviews;
-      out.recalled += right ? 1 : 0;
     }
   }
   out.retentionAtEnd = student.MeanRetention(Noon(kDays - 1));
@@ -117,18 +124,20 @@ Outcome WithBoxes(int questions, std::uint64_t seed) {
 }
 
 void Print(const char* name, const std::vector<Outcome>& runs) {
-  double reviews = 0, recalled = 0, end = 0;
+  double reviews = 0, recalled = 0, later = 0, end = 0;
   long fewest = runs[0].reviews, most = runs[0].reviews;
   for (const Outcome& o : runs) {
     reviews += static_cast<double>(o.reviews);
     recalled += static_cast<double>(o.recalled) / static_cast<double>(o.reviews);
+    later += static_cast<double>(o.recalled - o.firstRecalled) /
+             static_cast<double>(o.reviews - o.first);
     end += o.retentionAtEnd;
     fewest = std::min(fewest, o.reviews);
     most = std::max(most, o.reviews);
   }
   const auto n = static_cast<double>(runs.size());
-  std::printf("| %s | %.0f (%ld-%ld) | %.1f %% | %.1f %% |\n", name, reviews / n, fewest, most,
-              100 * recalled / n, 100 * end / n);
+  std::printf("| %s | %.0f (%ld-%ld) | %.1f %% | %.1f %% | %.1f %% |\n", name, reviews / n, fewest,
+              most, 100 * recalled / n, 100 * later / n, 100 * end / n);
 }
 }  // namespace
 
@@ -141,8 +150,10 @@ int main(int argc, char** argv) {
   }
   std::printf("%d questions, %d days, mean of %d students (fewest-most reviews)\n\n", questions,
               kDays, seeds);
-  std::printf("| schedule | reviews asked | share recalled | mean retention on day 365 |\n");
-  std::printf("|---|---|---|---|\n");
+  std::printf(
+      "| schedule | reviews asked | share recalled | recalled, first answers left out |"
+      " mean retention on day 365 |\n");
+  std::printf("|---|---|---|---|---|\n");
   std::vector<Outcome> boxes;
   for (int s = 0; s < seeds; ++s) boxes.push_back(WithBoxes(questions, 1 + s));
   Print("Leitner boxes (0, 1, 3, 7, 15 days)", boxes);
