@@ -268,8 +268,9 @@ void StudySession::Judged(int number, int choice, bool right, double seconds) {
                                    .right = right,
                                    .seconds = seconds};
   if (history_) history_->Record(answer);
-  if (history_ && answerKept_) answerKept_();
   runAnswers_.push_back(answer);
+  // Told once the answer is among this run's, so that LastJudgedMemory() has it.
+  if (history_ && answerKept_) answerKept_();
   judgedInTest_ += 1;
   rightInTest_ += right ? 1 : 0;
 }

@@ -263,8 +263,17 @@ TEST(StudyMode, CarriedMemoryOrdersTheDrawWhereTheHistoryHasNoLaterAnswer) {
       {.number = 99, .state = fsrs.Review({}, study::Rating::kAgain, kRigTime - 86400)}};
   StudyRig rig(
       rows, 5, [](std::size_t, const Showing& s) { return s.correctPlace; }, {}, carried);
+  // Each answer kept is told with its question's memory after it (what a page carries on).
+  std::vector<int> told;
+  rig.session.OnAnswerKept([&] {
+    const auto m = rig.session.LastJudgedMemory();
+    told.push_back(m && m->state.reviews > 0 ? m->number : 0);
+  });
   EXPECT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
   ASSERT_EQ(rig.showings.size(), 5u);
+  std::vector<int> shown;
+  for (const auto& s : rig.showings) shown.push_back(s.number);
+  EXPECT_EQ(told, shown);
   EXPECT_EQ(rig.showings.front().number, 13) << "the one due first";
   EXPECT_EQ(rig.showings.back().number, 5) << "the one not due last";
   // The next test: each carried memory moved on by this run's answer (13 due in three days, as
