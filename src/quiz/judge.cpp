@@ -117,7 +117,7 @@ void Quiz::ScoreStep(char answered) {
   }
   console_.SetColours(p.brightWhite, p.black);
   if (study_ && answered != 0) ShowNote();
-  PromptKey(PromptMode::Continue);
+  PromptKey(PromptMode::kContinue);
   if (answered != 0) score_.Answered(answered);
   windows_.CloseWindow(1);
   windows_.CloseWindow(2);

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "text/visible.h"
 
@@ -37,6 +41,25 @@ TEST(Cp437, EveryCodeRoundTripsThroughUnicode) {
   EXPECT_FALSE(UnicodeToCp437(U'€').has_value());
 }
 
+// The page draws the grid's bytes with its own copy of the table (web/cp437.js): the same glyph
+// for every code, so that the page shows what the terminal shows.
+TEST(Cp437, ThePagesTableIsThisOne) {
+  std::ifstream file(MYOLEX_SOURCE_DIR "/web/cp437.js");
+  ASSERT_TRUE(file) << "web/cp437.js";
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const auto open = text.find('[', text.find("export const CP437"));
+  const auto close = text.find(']', open);
+  ASSERT_NE(close, std::string::npos);
+  std::vector<char32_t> table;
+  for (auto at = text.find("0x", open); at < close; at = text.find("0x", at + 2)) {
+    table.push_back(static_cast<char32_t>(std::strtoul(text.c_str() + at, nullptr, 16)));
+  }
+  ASSERT_EQ(table.size(), 256U);
+  for (int c = 0; c < 256; ++c) {
+    EXPECT_EQ(table[c], Cp437ToUnicode(static_cast<std::uint8_t>(c))) << "code " << c;
+  }
+}
+
 TEST(Cp437, Utf8ToCp437MarksWhatItCannotTake) {
   const std::pair<std::string, std::string> cases[] = {
       {"Knee", "Knee"},
@@ -66,17 +89,17 @@ TEST(VisibleText, WritesWhatCouldSteerATerminalAsCodes) {
     LineEnds lineEnds;
     const char* want;
   } cases[] = {
-      {"plain \xE2\x95\x90 text", LineEnds::AsCodes, "plain \xE2\x95\x90 text"},
-      {"\x1B]0;title\x07", LineEnds::AsCodes, "<U+001B>]0;title<U+0007>"},
-      {"C1 \xC2\x9B", LineEnds::AsCodes, "C1 <U+009B>"},
-      {"DEL \x7F", LineEnds::AsCodes, "DEL <U+007F>"},
+      {"plain \xE2\x95\x90 text", LineEnds::kAsCodes, "plain \xE2\x95\x90 text"},
+      {"\x1B]0;title\x07", LineEnds::kAsCodes, "<U+001B>]0;title<U+0007>"},
+      {"C1 \xC2\x9B", LineEnds::kAsCodes, "C1 <U+009B>"},
+      {"DEL \x7F", LineEnds::kAsCodes, "DEL <U+007F>"},
       {"abc\xE2\x80\xAE"
        "def",
-       LineEnds::AsCodes, "abc<U+202E>def"},  // right-to-left override
-      {"\xE2\x81\xA6x\xD8\x9C", LineEnds::AsCodes, "<U+2066>x<U+061C>"},
-      {"bad \xFF\xC3", LineEnds::AsCodes, "bad <FF><C3>"},
-      {"one\ntwo", LineEnds::AsCodes, "one<U+000A>two"},
-      {"one\ntwo\r", LineEnds::Kept, "one\ntwo<U+000D>"},
+       LineEnds::kAsCodes, "abc<U+202E>def"},  // right-to-left override
+      {"\xE2\x81\xA6x\xD8\x9C", LineEnds::kAsCodes, "<U+2066>x<U+061C>"},
+      {"bad \xFF\xC3", LineEnds::kAsCodes, "bad <FF><C3>"},
+      {"one\ntwo", LineEnds::kAsCodes, "one<U+000A>two"},
+      {"one\ntwo\r", LineEnds::kKept, "one\ntwo<U+000D>"},
   };
   for (const auto& c : cases) EXPECT_EQ(VisibleText(c.text, c.lineEnds), c.want) << c.text;
 }
