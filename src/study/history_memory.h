@@ -7,10 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sqlite/sqlite.h"
 #include "study/study.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace myolex::study::history_memory {
 
@@ -29,12 +27,12 @@ inline constexpr const char* kWriteSql =
 // The upgrade from the Leitner boxes: the boxes dropped, and each question's memory worked out
 // by replaying its answers in the order kept, at the default desired retention (the history
 // keeps no other). Within the caller's transaction; SQLITE_OK or the failure.
-int ReplayAnswers(sqlite3* db);
-// One answer's review of its question, with the statements of kReadSql and kWriteSql, within
-// the caller's transaction: SQLITE_OK or the failure.
-int Review(sqlite3_stmt* read, sqlite3_stmt* write, std::string_view questionId, bool right,
-           std::int64_t unixTime, const Fsrs& fsrs);
+int ReplayAnswers(const sqlite::Connection& db);
+// One answer's review of its question, with statements of kReadSql and kWriteSql, within the
+// caller's transaction: SQLITE_OK or the failure.
+int Review(sqlite::Statement& read, sqlite::Statement& write, std::string_view questionId,
+           bool right, std::int64_t unixTime, const Fsrs& fsrs);
 // Every row of the table (empty when it cannot be read).
-std::vector<QuestionMemory> ReadAll(sqlite3* db);
+std::vector<QuestionMemory> ReadAll(const sqlite::Connection& db);
 
 }  // namespace myolex::study::history_memory
