@@ -139,7 +139,9 @@ build_site() {
   cp build-web/wasm/myolex.js build-web/wasm/myolex.wasm \
     build-web/wasm/myolex-bank.js build-web/wasm/myolex-bank.wasm build-web/host/Anatomy.dat "$site/"
   python3 tools/web/site.py worker "$site" >/dev/null
+  python3 tools/web/site.py single "$site" build-web/myolex.html >/dev/null
   echo "The site is in $site: put the folder's files on any static web host."
+  echo "The single file is build-web/myolex.html: open it from any folder."
 }
 
 case "${1:-run}" in

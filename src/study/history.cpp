@@ -110,7 +110,6 @@ static_assert(std::size(kSchemaSteps) == kSchemaVersion - 1 &&
                   kSchemaSteps[std::size(kSchemaSteps) - 1].version == kSchemaVersion,
               "one step for each version after the first, the last one the schema's own");
 
-
 bool Damaged(int code) {
   const int primary = code & 0xff;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
@@ -529,8 +528,8 @@ void History::Record(const AnswerRecord& a) {
              .Run();
   }
   if (rc == SQLITE_OK) {
-    rc = history_memory::Review(readMemory_, writeMemory_, a.questionId, a.right, a.unixTime,
-                                fsrs_);
+    rc =
+        history_memory::Review(readMemory_, writeMemory_, a.questionId, a.right, a.unixTime, fsrs_);
   }
   if (rc == SQLITE_OK) rc = keep.Commit();
   if (rc == SQLITE_OK) {

@@ -77,8 +77,8 @@ int Review(Statement& read, Statement& write, std::string_view questionId, bool 
 std::vector<QuestionMemory> ReadAll(const sqlite::Connection& db) {
   std::vector<QuestionMemory> all;
   Statement st;
-  if (st.Prepare(db,
-                 "SELECT question, reviews, lapses, stability, difficulty, last, due FROM memory") !=
+  if (st.Prepare(
+          db, "SELECT question, reviews, lapses, stability, difficulty, last, due FROM memory") !=
       SQLITE_OK) {
     return all;
   }
