@@ -179,7 +179,7 @@ TEST(StudyHistory, UpgradesAnOlderHistoryInPlace) {
   ExecAt(path, kVersion1);
   History h = History::Open("bank", path);
   EXPECT_EQ(h.Problem(), "");
-  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), "5");
+  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), std::to_string(History::kSchemaVersion));
   // The memory worked out from the answers kept: q5 missed, then right the next day; q6 right
   // (due three days on).
   EXPECT_EQ(QueryAt(path,
@@ -238,7 +238,7 @@ TEST(StudyHistory, UpgradingTheBoxesReplaysEachQuestionsAnswers) {
   ExecAt(path, kVersion4);
   History h = History::Open("bank", path);
   ASSERT_EQ(h.Problem(), "");
-  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), "5");
+  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), std::to_string(History::kSchemaVersion));
   EXPECT_EQ(QueryAt(path, "SELECT count(*) FROM sqlite_schema WHERE name = 'boxes'"), "0");
   const Fsrs fsrs;
   MemoryState replayed;
@@ -276,8 +276,10 @@ TEST(StudyHistory, AFailedUpgradeOfTheBoxesLeavesTheFileAsItWas) {
 }
 
 TEST(StudyHistory, NewerOrForeignFilesAreLeftAlone) {
-  for (const char* sql : {"CREATE TABLE answers(x); PRAGMA user_version = 6;",
-                          "CREATE TABLE mine(x); INSERT INTO mine VALUES (1);"}) {
+  const std::string newer = "CREATE TABLE answers(x); PRAGMA user_version = " +
+                            std::to_string(History::kSchemaVersion + 1) + ";";
+  for (const std::string& sql :
+       {newer, std::string("CREATE TABLE mine(x); INSERT INTO mine VALUES (1);")}) {
     TempDir dir;
     const std::string path = dir / "history.db";
     ExecAt(path, sql);
