@@ -79,9 +79,7 @@ DueDays DueByDay(const std::vector<DueQuestion>& answered, int low, int high, st
   return days;
 }
 
-std::string DueCsv(std::vector<DueQuestion> answered) {
-  std::stable_sort(answered.begin(), answered.end(),
-                   [](const DueQuestion& a, const DueQuestion& b) { return a.number < b.number; });
+std::string DueCsv(const std::vector<DueQuestion>& answered) {
   std::string out = "number,question_id,reviews,lapses,stability,difficulty,last_review,due\n";
   for (const DueQuestion& q : answered) {
     AppendNumber(out, q.number);
@@ -107,11 +105,11 @@ std::string DueCsv(std::vector<DueQuestion> answered) {
 std::string DueText(const std::vector<DueQuestion>& answered, const std::vector<int>& bankNumbers,
                     std::int64_t now, const Fsrs& fsrs, Charset charset) {
   const std::vector<StudyArea> areas = QuizAreas();
-  std::vector<DueDays> due;
+  std::vector<DueDays> due(areas.size());
   int most = 0;
-  for (const StudyArea& area : areas) {
-    due.push_back(DueByDay(answered, area.low, area.high, now));
-    most = std::max(most, *std::max_element(due.back().begin(), due.back().end()));
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    due[i] = DueByDay(answered, areas[i].low, areas[i].high, now);
+    most = std::max(most, *std::max_element(due[i].begin(), due[i].end()));
   }
   const auto percent = [](double share) { return std::to_string(std::lround(100 * share)) + "%"; };
   double recallSum = 0;

@@ -53,10 +53,11 @@ struct DueQuestion {
 using DueDays = std::array<int, 8>;
 DueDays DueByDay(const std::vector<DueQuestion>& answered, int low, int high, std::int64_t now);
 
-// "myolex --history --due --csv": a header row, then one row per question answered, by number:
+// "myolex --history --due --csv": a header row, then one row per question answered, in the
+// order given (by number, as a bank's are read):
 // number,question_id,reviews,lapses,stability,difficulty,last_review,due (times in ISO 8601
 // UTC, stability in days and difficulty in full precision: each reads back as the same double).
-std::string DueCsv(std::vector<DueQuestion> answered);
+std::string DueCsv(const std::vector<DueQuestion>& answered);
 // "myolex --history --due": per area of QuizAreas(), how many of its questions have been
 // answered, the mean predicted chance of recall now, and the questions due today and on each
 // of the next seven days as a bar chart. bankNumbers: the numbers of the bank's questions.

@@ -22,13 +22,13 @@ DueQuestion Answered(int number, const char* id, std::vector<std::pair<int, bool
   return {number, id, s};
 }
 
-// Out of number order; #160 overdue for five days counts as due today.
+// By number, as a bank's are read; #160 overdue for five days counts as due today.
 const std::vector<DueQuestion> kAnswered = {
-    Answered(3, "c3", {{10, true}, {7, true}}), Answered(1, "a1", {{1, false}}),
-    Answered(2, "b2", {{3, true}}), Answered(5, "e5", {{0, true}}),
+    Answered(1, "a1", {{1, false}}), Answered(2, "b2", {{3, true}}),
+    Answered(3, "c3", {{10, true}, {7, true}}), Answered(5, "e5", {{0, true}}),
     Answered(160, "z", {{40, true}, {30, true}})};
 
-TEST(StudyDue, TheCsvHasEveryQuestionAnsweredByNumberInFullPrecision) {
+TEST(StudyDue, TheCsvHasEveryQuestionAnsweredInFullPrecision) {
   EXPECT_EQ(DueCsv(kAnswered),
             "number,question_id,reviews,lapses,stability,difficulty,last_review,due\n"
             "1,a1,1,0,0.212,6.4133,2027-01-14T08:00:00Z,2027-01-15T08:00:00Z\n"
@@ -67,7 +67,7 @@ TEST(StudyDue, TheTextChartsEachAreasDueDaysAndItsRetention) {
             "  in 6 days                           0\n"
             "  in 7 days                           0\n");
   // In ASCII; an area with no question in the bank is left out.
-  const std::string ascii = DueText({kAnswered[1]}, {1, 2}, kNow, Fsrs(), Charset::kAscii);
+  const std::string ascii = DueText({kAnswered[0]}, {1, 2}, kNow, Fsrs(), Charset::kAscii);
   EXPECT_EQ(ascii.substr(0, ascii.find("  tomorrow")),
             "Myolex study schedule: 1 of 2 questions answered, mean predicted retention now 77%\n"
             "Lower Extremity O&I: 1 of 2 answered, mean predicted retention now 77%\n"
