@@ -203,7 +203,10 @@ int Compare(const std::string& myolex, const std::string& bank, const std::strin
   myolex::StudySession session({.historyPath = db, .unixNow = nullptr});
   session.BankRead(store, bank);
   session.StartTest(1, 79);
-  if (const auto number = session.NextNumber()) session.Judged(*number, 1, false, 2.0);
+  if (const auto number = session.NextNumber()) {
+    const std::string qnum = "#" + std::to_string(*number);
+    session.Judged({.qnum = qnum, .choice = 1, .right = false, .seconds = 2.0});
+  }
   std::vector<double> summary;
   for (int r = 0; r < rounds; ++r) {
     const auto start = std::chrono::steady_clock::now();

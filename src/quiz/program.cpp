@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "mouse/mouse.h"
 #include "quiz/bank/store.h"
+#include "quiz/plainmode.h"
 #include "quiz/quiz.h"
 #include "window/window.h"
 
@@ -14,7 +15,8 @@ void RunProgram(Backend& backend, const std::string& bankPath, StudySession* stu
   Mouse mouse(console);
   WindowSystem windows(console, mouse);
   QuestionStore store;
-  Quiz quiz(console, mouse, windows, store, bankPath, study);
+  PlainMode plain(console);
+  Quiz quiz(console, mouse, windows, store, study ? static_cast<TestMode&>(*study) : plain, bankPath);
   quiz.Run();
 }
 

@@ -6,19 +6,6 @@
 
 namespace myolex {
 
-AnswerOrder::AnswerOrder(const std::array<int, 5>& storedOfPlace) : AnswerOrder() {
-  std::array<int, 5> sorted = storedOfPlace;
-  std::sort(sorted.begin(), sorted.end());
-  if (sorted == std::array<int, 5>{1, 2, 3, 4, 5}) stored_ = storedOfPlace;
-}
-
-int AnswerOrder::PlaceOf(int stored) const {
-  for (int k = 0; k < 5; ++k) {
-    if (stored_[static_cast<std::size_t>(k)] == stored) return k + 1;
-  }
-  return 0;
-}
-
 AnswerOrder AnswerShuffle::Next() {
   // Fisher-Yates: place k takes one of the answers not yet placed, each equally likely.
   std::array<int, 5> order{1, 2, 3, 4, 5};
@@ -29,9 +16,9 @@ AnswerOrder AnswerShuffle::Next() {
   return AnswerOrder(order);
 }
 
-std::optional<int> QuestionNumberOf(const std::string& qnum) {
+std::optional<int> QuestionNumberOf(std::string_view qnum) {
   const std::size_t end = qnum.find_last_not_of(' ');
-  if (end == std::string::npos || qnum[0] != '#' || end == 0 || end > 7) return std::nullopt;
+  if (end == std::string_view::npos || qnum[0] != '#' || end == 0 || end > 7) return std::nullopt;
   int n = 0;
   for (std::size_t i = 1; i <= end; ++i) {
     if (qnum[i] < '0' || qnum[i] > '9') return std::nullopt;
@@ -170,6 +157,23 @@ void StudySession::DrawUpRound() {
   next_ = 0;
 }
 
+bool StudySession::DrawQuestion(TestRange& range, const Seek& seek) {
+  for (int misses = 0; misses <= 2 * range.Size();) {
+    const std::optional<int> number = NextNumber();
+    if (!number) return false;
+    switch (seek(*number)) {
+      case Sought::Found:
+        return true;
+      case Sought::Unreadable:
+        return false;
+      case Sought::Missing:
+        ++misses;
+        break;
+    }
+  }
+  return false;
+}
+
 std::optional<int> StudySession::NextNumber() {
   if (next_ == order_.size()) DrawUpRound();
   if (order_.empty()) return std::nullopt;
@@ -187,19 +191,24 @@ std::string StudySession::TestScoreText() const {
          std::to_string(percent) + "%)";
 }
 
-void StudySession::Judged(int number, int choice, bool right, double seconds) {
+void StudySession::Judged(const JudgedAnswer& judged) {
+  const int number = QuestionNumberOf(judged.qnum).value_or(0);
   const auto id = ids_.find(number);
   const study::AnswerRecord answer{.unixTime = settings_.unixNow(),
                                    .number = number,
                                    .questionId = id == ids_.end() ? std::string() : id->second,
-                                   .choice = choice,
-                                   .right = right,
-                                   .seconds = seconds};
+                                   .choice = judged.choice,
+                                   .right = judged.right,
+                                   .seconds = judged.seconds};
   if (history_) history_->Record(answer);
   if (history_ && answerKept_) answerKept_();
   runAnswers_.push_back(answer);
   judgedInTest_ += 1;
-  rightInTest_ += right ? 1 : 0;
+  rightInTest_ += judged.right ? 1 : 0;
+}
+
+std::string StudySession::AfterScore(QuestionStore& store, const std::string& qnum) {
+  return store.Note(qnum);
 }
 
 std::string StudySession::SummaryText(study::Charset charset) const {
