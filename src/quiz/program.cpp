@@ -16,7 +16,8 @@ void RunProgram(Backend& backend, const std::string& bankPath, StudySession* stu
   WindowSystem windows(console, mouse);
   QuestionStore store;
   PlainMode plain(console);
-  Quiz quiz(console, mouse, windows, store, study ? static_cast<TestMode&>(*study) : plain, bankPath);
+  Quiz quiz(console, mouse, windows, store, study ? static_cast<TestMode&>(*study) : plain,
+            bankPath);
   quiz.Run();
 }
 

@@ -39,8 +39,8 @@ class Quiz {
  public:
   // The tests are of mode: the quiz's plain test (PlainMode) or study mode's session; it
   // outlives the quiz (study mode's, for the summary).
-  Quiz(Console& console, Mouse& mouse, WindowSystem& windows, QuestionStore& store,
-       TestMode& mode, std::string databasePath = "Anatomy.dat");
+  Quiz(Console& console, Mouse& mouse, WindowSystem& windows, QuestionStore& store, TestMode& mode,
+       std::string databasePath = "Anatomy.dat");
 
   // --- Flow ---
   // The whole run: start-up, main menu, tests; ends by throwing ProgramEnd from the end
