@@ -93,7 +93,8 @@ class RunScore {
   void Retrieved();
   // Looks question number qnum up among the current test's missed questions and records it under
   // the current serial. After a wrong last answer, a match makes a repeat pending and gives the
-  // digit answered then (empty when none was recorded); the last match wins.
+  // digit answered then, the answer's number in the bank (empty when none was recorded); the
+  // last match wins.
   std::optional<std::string> RepeatOf(std::string_view qnum);
   // Takes the pending repeat: true when its notice is to be shown, false when a skip since the
   // last notice silences it (that skip is then used up). Only while RepeatPending().
@@ -102,7 +103,8 @@ class RunScore {
   void Skipped();
   // The current question's answer was judged.
   void Judged(bool right);
-  // After the score: a right answer forgets the question, a wrong one records digit with it.
+  // After the score: a right answer forgets the question, a wrong one records digit (the
+  // answer's number in the bank, whatever place it was shown in) with it.
   void Answered(char digit);
 
  private:

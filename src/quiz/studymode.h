@@ -88,7 +88,8 @@ class StudySession : public TestMode {
   std::string Problem() const;
 
  private:
-  // Draws up the next round of the test's range.
+  // Draws up the next round of the test's range: the one place that decides the order study
+  // mode asks in (the history's schedule, its ties broken by ties_).
   void DrawUpRound();
 
   StudySettings settings_;
