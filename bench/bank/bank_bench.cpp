@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "quiz/bank/csv.h"
-#include "quiz/bank/store.h"
+#include "bank/csv.h"
+#include "bank/store.h"
 
 namespace {
 

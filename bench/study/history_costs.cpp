@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "quiz/bank/store.h"
-#include "quiz/study/study.h"
-#include "quiz/studymode.h"
+#include "bank/store.h"
+#include "study/session.h"
+#include "study/study.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "quiz/study/study.h"
+#include "study/study.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "quiz/bank/note.h"
+#include "bank/note.h"
 #include "quiz/quiz.h"
 
 namespace myolex {

@@ -12,12 +12,12 @@
 #include <system_error>
 #include <vector>
 
+#include "bank/store.h"
 #include "console/exit.h"
 #include "console/terminal/terminal.h"
-#include "quiz/bank/store.h"
 #include "quiz/options.h"
 #include "quiz/program.h"
-#include "quiz/studymode.h"
+#include "study/session.h"
 
 #ifndef MYOLEX_VERSION
 #error "MYOLEX_VERSION is set by the build from the project's version"

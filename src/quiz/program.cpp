@@ -1,9 +1,9 @@
 // The program: the quiz built over its console, mouse, windows and question store.
 #include "quiz/program.h"
 
+#include "bank/store.h"
 #include "console/console.h"
 #include "mouse/mouse.h"
-#include "quiz/bank/store.h"
 #include "quiz/plainmode.h"
 #include "quiz/quiz.h"
 #include "window/window.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/backend.h"
-#include "quiz/studymode.h"
+#include "study/session.h"
 
 namespace myolex {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "bank/store.h"
 #include "console/cell.h"
 #include "console/console.h"
 #include "mouse/mouse.h"
-#include "quiz/bank/store.h"
 #include "quiz/state.h"
 #include "testmode/testmode.h"
 #include "window/window.h"

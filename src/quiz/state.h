@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quiz/bank/store.h"
+#include "bank/store.h"
 #include "testmode/testmode.h"
 
 namespace myolex {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quiz/bank/store.h"
+#include "bank/store.h"
 
 namespace myolex {
 

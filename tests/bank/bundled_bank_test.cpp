@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "bank/csv.h"
 #include "helpers.h"
-#include "quiz/bank/csv.h"
 
 namespace myolex {
 namespace {

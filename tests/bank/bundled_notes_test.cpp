@@ -6,9 +6,9 @@
 #include <cctype>
 #include <string>
 
+#include "bank/csv.h"
+#include "bank/note.h"
 #include "helpers.h"
-#include "quiz/bank/csv.h"
-#include "quiz/bank/note.h"
 #include "text/cp437.h"
 
 namespace myolex {

@@ -8,8 +8,8 @@
 
 #include <functional>
 
+#include "bank/store.h"
 #include "helpers.h"
-#include "quiz/bank/store.h"
 
 namespace myolex {
 namespace {

@@ -1,5 +1,5 @@
 // The bank CSV reader on files as spreadsheets export them, and build's fault list and warnings.
-#include "quiz/bank/csv.h"
+#include "bank/csv.h"
 
 #include <gtest/gtest.h>
 

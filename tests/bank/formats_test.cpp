@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include "bank/format.h"
+#include "bank/import.h"
 #include "helpers.h"
-#include "quiz/bank/format.h"
-#include "quiz/bank/import.h"
 
 namespace myolex::testing {
 namespace {

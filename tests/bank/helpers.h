@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "quiz/bank/store.h"
+#include "bank/store.h"
 #include "support/bank_files.h"
 #include "support/temp_dir.h"
 

@@ -1,5 +1,5 @@
 // The question store: its operations, end-of-table semantics, broken files and query plans.
-#include "quiz/bank/store.h"
+#include "bank/store.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,5 +1,5 @@
 // The bank writer's failures: each is reported, and no file is left that a quiz could open.
-#include "quiz/bank/writer.h"
+#include "bank/writer.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "quiz/bank/csv.h"
+#include "bank/csv.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string_view>
 
-#include "quiz/bank/import.h"
+#include "bank/import.h"
 
 namespace {
 

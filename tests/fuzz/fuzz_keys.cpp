@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "input.h"
-#include "keymap.h"
+#include "console/keys/input.h"
+#include "console/keys/keymap.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "quiz/bank/store.h"
+#include "bank/store.h"
 
 namespace {
 

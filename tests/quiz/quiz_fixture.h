@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "bank/store.h"
 #include "console/exit.h"
-#include "quiz/bank/store.h"
 #include "support/bank_files.h"
 #include "support/pictures.h"
 #include "support/quiz_stack.h"

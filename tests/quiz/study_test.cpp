@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "quiz/studymode.h"
 #include "quiz_fixture.h"
+#include "study/session.h"
 
 namespace myolex::testing {
 namespace {

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "helpers.h"
-#include "quiz/study/study.h"
+#include "study/study.h"
 
 namespace myolex::study {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <set>
 
-#include "quiz/study/study.h"
+#include "study/study.h"
 
 namespace myolex::study {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "quiz/study/study.h"
+#include "study/study.h"
 
 namespace myolex::study {
 namespace {

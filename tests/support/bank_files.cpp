@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "quiz/bank/writer.h"
+#include "bank/writer.h"
 
 namespace myolex::testing {
 

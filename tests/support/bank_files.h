@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "quiz/bank/store.h"
+#include "bank/store.h"
 
 namespace myolex::testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "quiz/bank/store.h"
+#include "bank/store.h"
 #include "quiz/plainmode.h"
 #include "quiz/quiz.h"
 #include "support/stack.h"

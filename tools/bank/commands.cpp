@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
+#include "bank/csv.h"
+#include "bank/store.h"
+#include "bank/writer.h"
 #include "files.h"
-#include "quiz/bank/csv.h"
-#include "quiz/bank/store.h"
-#include "quiz/bank/writer.h"
 #include "text/visible.h"
 
 namespace myolex::bank {

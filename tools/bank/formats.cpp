@@ -1,8 +1,8 @@
 // myolex-bank's commands on banks in GIFT, Aiken and Moodle XML: build, and export in any format.
 #include <algorithm>
 
+#include "bank/writer.h"
 #include "commands.h"
-#include "quiz/bank/writer.h"
 
 namespace myolex::bank {
 

@@ -3,11 +3,11 @@
 #include <string_view>
 #include <vector>
 
+#include "bank/csv.h"
+#include "bank/format.h"
+#include "bank/import.h"
 #include "commands.h"
 #include "files.h"
-#include "quiz/bank/csv.h"
-#include "quiz/bank/format.h"
-#include "quiz/bank/import.h"
 
 namespace myolex::bank {
 

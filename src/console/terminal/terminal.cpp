@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "console/exit.h"
+#include "console/keys/input.h"
+#include "console/keys/keymap.h"
 #include "console/wallclock.h"
 #include "glyphs.h"
-#include "input.h"
-#include "keymap.h"
 #include "painter.h"
 
 namespace myolex {

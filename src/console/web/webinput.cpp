@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/cell.h"
-#include "console/terminal/keymap.h"
+#include "console/keys/keymap.h"
 
 namespace myolex {
 namespace {

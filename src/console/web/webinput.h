@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "console/terminal/input.h"
+#include "console/keys/input.h"
 
 namespace myolex {
 

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "bank/store.h"
 #include "console/exit.h"
 #include "console/web/web.h"
-#include "quiz/bank/store.h"
 #include "quiz/options.h"
 #include "quiz/program.h"
-#include "quiz/studymode.h"
+#include "study/session.h"
 #include "text/visible.h"
 
 namespace {

@@ -1,0 +1,653 @@
+// The history database: one SQLite file per user, one transaction per judged answer.
+//
+// Schema version 4 (PRAGMA user_version):
+//   banks(id, identity)                      one row per bank identity
+//   runs(id, bank, started)                  one row per run of the program that kept an answer
+//   boxes(question, box, last)               each question's Leitner box and last answer, by the
+//                                            question's identity (whatever bank it was asked
+//                                            from), kept with every answer so that start-up
+//                                            reads one row per question, not every answer
+//   answers(id, bank, run, time, number, question, choice, right, seconds)  read by a scan in
+//                                            id order: no index (one bank is the usual case)
+// Version 1 had no runs: its answers are given one run per bank and day on upgrade. Version 2 had
+// no boxes and version 3 kept them per bank: they are worked out again from the answers.
+//
+// Commits use WAL with synchronous=NORMAL: a committed answer survives the program being killed
+// or its terminal hung up (the log is in the system's hands once written); only a power cut can
+// lose the last answers, and it cannot damage the file.
+//
+// In a web page the file lies in the page's memory, copied to the browser's storage after each
+// answer, and only this program opens it. SQLite there has no WAL (its index needs shared memory
+// the page lacks), so the page uses the rollback journal, deleted at every commit: after each
+// commit the file alone is whole, and the copy that follows takes it so. SQLite never syncs the
+// file there: a sync in the page waits for the browser's storage, and SQLite's code cannot wait.
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <string_view>
+
+#include "study/study.h"
+#include "text/file_kind.h"
+
+namespace myolex::study {
+namespace {
+
+constexpr int kSchemaVersion = 4;
+constexpr int kBusyMilliseconds = 5000;
+#ifdef __EMSCRIPTEN__
+// Set on every connection before its first transaction.
+constexpr const char* kConnectionSql = "PRAGMA synchronous = OFF;";
+constexpr const char* kJournalSql = "PRAGMA journal_mode = DELETE; PRAGMA synchronous = OFF;";
+#else
+constexpr const char* kConnectionSql = nullptr;
+constexpr const char* kJournalSql = "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;";
+#endif
+
+constexpr const char* kCreateSql =
+    "CREATE TABLE banks(id INTEGER PRIMARY KEY, identity TEXT NOT NULL UNIQUE);"
+    "CREATE TABLE runs(id INTEGER PRIMARY KEY, bank INTEGER NOT NULL REFERENCES banks(id),"
+    " started INTEGER NOT NULL);"
+    "CREATE TABLE answers(id INTEGER PRIMARY KEY, bank INTEGER NOT NULL REFERENCES banks(id),"
+    " run INTEGER REFERENCES runs(id), time INTEGER NOT NULL, number INTEGER NOT NULL,"
+    " question TEXT NOT NULL, choice INTEGER NOT NULL, right INTEGER NOT NULL,"
+    " seconds REAL NOT NULL);"
+    "CREATE TABLE boxes(question TEXT PRIMARY KEY, box INTEGER NOT NULL, last INTEGER NOT NULL)"
+    " WITHOUT ROWID;"
+    "PRAGMA user_version = 4;";
+
+// From version 1: the runs table, and one run per bank and (UTC) day for the answers kept.
+constexpr const char* kUpgrade1Sql =
+    "CREATE TABLE runs(id INTEGER PRIMARY KEY, bank INTEGER NOT NULL REFERENCES banks(id),"
+    " started INTEGER NOT NULL);"
+    "ALTER TABLE answers ADD COLUMN run INTEGER REFERENCES runs(id);"
+    "INSERT INTO runs(bank, started) SELECT bank, min(time) FROM answers"
+    " GROUP BY bank, date(time, 'unixepoch') ORDER BY min(time);"
+    "UPDATE answers SET run = (SELECT r.id FROM runs r WHERE r.bank = answers.bank"
+    " AND date(r.started, 'unixepoch') = date(answers.time, 'unixepoch'));"
+    "PRAGMA user_version = 2;";
+
+// From versions 1 (after the step above) to 3: each question's box is one more than its right
+// answers since its last wrong one (box 1 for none), at most 5.
+constexpr const char* kUpgradeBoxesSql =
+    "DROP TABLE IF EXISTS boxes;"
+    "CREATE TABLE boxes(question TEXT PRIMARY KEY, box INTEGER NOT NULL, last INTEGER NOT NULL)"
+    " WITHOUT ROWID;"
+    "INSERT INTO boxes(question, box, last)"
+    " SELECT a.question, min(5, 1 + sum(a.id > w.lastWrong)), max(a.time)"
+    " FROM answers a JOIN (SELECT question, max(CASE WHEN right THEN 0 ELSE id END) AS lastWrong"
+    "  FROM answers GROUP BY question) w ON w.question = a.question GROUP BY a.question;"
+    "PRAGMA user_version = 4;";
+
+// A right answer moves its question up a box, at most to the last; a wrong one back to the first.
+constexpr const char* kBoxSql =
+    "INSERT INTO boxes(question, box, last) VALUES (?1, CASE WHEN ?2 THEN 2 ELSE 1 END, ?3)"
+    " ON CONFLICT(question) DO UPDATE SET"
+    " box = CASE WHEN ?2 THEN min(box + 1, 5) ELSE 1 END, last = max(last, ?3)";
+
+bool Damaged(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Makes every missing folder of path's parent, 0700. Answers "" or what went wrong.
+std::string MakeParents(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      return folder + ": " + std::strerror(errno);
+    }
+  }
+  return "";
+}
+
+// Moves the regular file from to the name to, which must not be taken: 0, or the errno of the
+// failure (EEXIST when the name is taken). A link never replaces a file; where the file system
+// has no links (the browser's, or FAT), a rename to a name found free stands in for it. Anything
+// but a regular file (a folder, say, which link refuses with EPERM too) is never moved.
+int MoveUnder(const std::string& from, const std::string& to) {
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
+    return 0;
+  }
+  const int linkFault = errno;
+  if (linkFault != EMLINK && linkFault != EPERM && linkFault != ENOSYS && linkFault != EOPNOTSUPP) {
+    return linkFault;
+  }
+  struct stat st {};
+  if (lstat(from.c_str(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return linkFault;
+  if (lstat(to.c_str(), &st) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// The name a damaged file is moved to; never one that is already taken.
+std::string MoveAside(const std::string& path) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  for (int n = 1; n < 100; ++n) {
+    std::string aside = path + ".damaged-" + stamp;
+    if (n > 1) aside += "-" + std::to_string(n);
+    if (const int fault = MoveUnder(path, aside); fault != 0) {
+      if (fault == EEXIST) continue;
+      return "";
+    }
+    // The write-ahead log belongs to the damaged file: it goes with it, and must never be
+    // played into the new one. The shared-memory index is rebuilt from nothing.
+    const std::string wal = path + "-wal";
+    if (access(wal.c_str(), F_OK) == 0) MoveUnder(wal, aside + "-wal");
+    unlink((path + "-shm").c_str());
+    return aside;
+  }
+  return "";
+}
+
+// Whether the file at path, when there is one, begins as an SQLite database does. SQLite takes a
+// file too short for its header for an empty database and would write over it.
+bool LooksLikeADatabase(const std::string& path) {
+  FileKind kind = FileKind::kNone;
+  const int fd = OpenRegularForReading(path, kind);
+  if (fd < 0) return kind == FileKind::kNone || kind == FileKind::kUnknown;  // SQLite says why
+  char header[16] = {};
+  const ssize_t n = read(fd, header, sizeof header);
+  close(fd);
+  return n == 0 || (n == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0);
+}
+
+const std::string& BankIdentityOf(std::int64_t row,
+                                  const std::map<std::int64_t, std::string>& names) {
+  static const std::string kUnknown;
+  const auto it = names.find(row);
+  return it == names.end() ? kUnknown : it->second;
+}
+
+// How a line about a history that is not in use begins.
+std::string NotKept(bool forReading) {
+  return forReading ? "The study history could not be read: " : "The study history was not kept: ";
+}
+
+int Exec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// The schema's version and how many objects it has, read together in one snapshot (two reads
+// could fall either side of another program making the schema).
+int UserVersion(sqlite3* db, int& version, int& objects) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db,
+                              "SELECT (SELECT user_version FROM pragma_user_version),"
+                              " (SELECT count(*) FROM sqlite_schema)",
+                              -1, &st, nullptr);
+  if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+    version = sqlite3_column_int(st, 0);
+    objects = sqlite3_column_int(st, 1);
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(st);
+  return rc;
+}
+
+// Why there is no default place for the history: each variable unset or not absolute.
+std::string NoPlaceText(const char* xdgStateHome, const char* home) {
+  const bool xdgSet = xdgStateHome != nullptr && *xdgStateHome != '\0';
+  const bool homeSet = home != nullptr && *home != '\0';
+  if (!xdgSet && !homeSet) return "neither XDG_STATE_HOME nor HOME is set";
+  if (xdgSet && homeSet) return "neither XDG_STATE_HOME nor HOME is an absolute path";
+  return xdgSet ? "XDG_STATE_HOME is not an absolute path and HOME is not set"
+                : "XDG_STATE_HOME is not set and HOME is not an absolute path";
+}
+
+// A history that is there but not a regular file (through any links): a FIFO would be waited
+// on, a device such as /dev/null written beside, a directory taken for a damaged file.
+bool ThereButNotRegular(const std::string& path) {
+  const FileKind kind = KindOf(path);
+  return kind == FileKind::kDirectory || kind == FileKind::kOther;
+}
+
+}  // namespace
+
+std::string DefaultHistoryPath(const std::string& xdgStateHome, const std::string& home) {
+  if (!xdgStateHome.empty() && xdgStateHome[0] == '/') return xdgStateHome + "/myolex/history.db";
+  if (!home.empty() && home[0] == '/') return home + "/.local/state/myolex/history.db";
+  return "";
+}
+
+History History::Open(const std::string& bankId, const std::string& path) {
+  return Open(bankId, path, {});
+}
+
+History History::Open(const std::string& bankId, const std::string& path,
+                      const std::vector<std::string>& questionIds) {
+  History h;
+  h.bankId_ = bankId;
+  h.path_ = path;
+  h.questionIds_.insert(questionIds.begin(), questionIds.end());
+  h.OpenAt(false);
+  return h;
+}
+
+History History::OpenForReading(const std::string& bankId, const std::string& path) {
+  return OpenForReading(bankId, path, {});
+}
+
+History History::OpenForReading(const std::string& bankId, const std::string& path,
+                                const std::vector<std::string>& questionIds) {
+  History h;
+  h.bankId_ = bankId;
+  h.path_ = path;
+  h.questionIds_.insert(questionIds.begin(), questionIds.end());
+  h.OpenAt(true);
+  return h;
+}
+
+History::History(History&& o) noexcept {
+  *this = std::move(o);
+}
+
+History& History::operator=(History&& o) noexcept {
+  if (this != &o) {
+    Close();
+    bankId_ = std::move(o.bankId_);
+    path_ = std::move(o.path_);
+    questionIds_ = std::move(o.questionIds_);
+    db_ = std::exchange(o.db_, nullptr);
+    insert_ = std::exchange(o.insert_, nullptr);
+    box_ = std::exchange(o.box_, nullptr);
+    bankRow_ = o.bankRow_;
+    run_ = o.run_;
+    openProblem_ = std::move(o.openProblem_);
+    lost_ = o.lost_;
+    lostReason_ = std::move(o.lostReason_);
+    problem_ = std::move(o.problem_);
+  }
+  return *this;
+}
+
+History::~History() {
+  Close();
+}
+
+void History::Close() {
+  sqlite3_finalize(insert_);
+  insert_ = nullptr;
+  sqlite3_finalize(box_);
+  box_ = nullptr;
+  sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+void History::OpenAt(bool forReading) {
+  if (path_.empty()) {
+    const char* xdg = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    path_ = DefaultHistoryPath(xdg ? xdg : "", home ? home : "");
+    if (path_.empty()) {
+      openProblem_ = NotKept(forReading) + NoPlaceText(xdg, home) + ".";
+      UpdateProblem();
+      return;
+    }
+  }
+  const std::string notRegular =
+      NotKept(forReading) + path_ + " is not a regular file; it is left as it was.";
+  if (ThereButNotRegular(path_)) {
+    openProblem_ = notRegular;
+    UpdateProblem();
+    return;
+  }
+  if (forReading) {
+    if (KindOf(path_) == FileKind::kNone) return;  // no history yet
+  } else {
+    if (const std::string fault = MakeParents(path_); !fault.empty()) {
+      openProblem_ = "The study history was not kept: cannot make the folder " + fault + ".";
+      UpdateProblem();
+      return;
+    }
+    // A new history is private to its user from the start (SQLite's own logs take its mode).
+    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // Looked at again each time: another program may have put something else there.
+    if (ThereButNotRegular(path_)) {
+      openProblem_ = notRegular;
+      UpdateProblem();
+      return;
+    }
+    // One connection per History, used by one thread at a time: no locking inside SQLite.
+    const int flags =
+        (forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    // The first failure's message: a rollback after it would leave its own in its place.
+    std::string why;
+    int rc = LooksLikeADatabase(path_) ? sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr)
+                                       : SQLITE_NOTADB;
+    int version = 0;
+    int objects = 0;
+    if (rc == SQLITE_OK) {
+      sqlite3_extended_result_codes(db_, 1);
+      sqlite3_busy_timeout(db_, kBusyMilliseconds);
+      if (kConnectionSql) rc = Exec(db_, kConnectionSql);
+      // A reader scans the answers once: a small cache, so that its memory is the same for a
+      // short history and a long one.
+      if (rc == SQLITE_OK && forReading) rc = Exec(db_, "PRAGMA cache_size = -256");
+      if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
+    }
+    if (rc == SQLITE_OK && version == 0 && objects == 0) {
+      if (forReading) {
+        Close();
+        return;
+      }
+      // New: made whole in one transaction (another program may be making it at once).
+      rc = Exec(db_, "BEGIN IMMEDIATE");
+      if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
+      if (rc == SQLITE_OK && version == 0 && objects == 0) rc = Exec(db_, kCreateSql);
+      if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
+      if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
+      if (rc != SQLITE_OK) {
+        why = sqlite3_errmsg(db_);
+        Exec(db_, "ROLLBACK");
+      }
+    } else if (rc == SQLITE_OK && version >= 1 && version < kSchemaVersion && !forReading) {
+      // Every step of the upgrade in one transaction: the file is either as it was or whole.
+      rc = Exec(db_, "BEGIN IMMEDIATE");
+      if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
+      if (rc == SQLITE_OK && version == 1) rc = Exec(db_, kUpgrade1Sql);
+      if (rc == SQLITE_OK && version >= 1 && version < kSchemaVersion) {
+        rc = Exec(db_, kUpgradeBoxesSql);
+      }
+      if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
+      if (rc != SQLITE_OK) {
+        why = sqlite3_errmsg(db_);
+        Exec(db_, "ROLLBACK");
+        if (!Damaged(rc)) {
+          openProblem_ = NotKept(forReading) + path_ + " could not be brought up to date (" + why +
+                         "); it is left as it was.";
+          Close();
+          UpdateProblem();
+          return;
+        }
+      } else {
+        rc = UserVersion(db_, version, objects);
+      }
+    }
+    if (rc == SQLITE_OK && version != kSchemaVersion) {
+      openProblem_ = NotKept(forReading) + path_ +
+                     (version > kSchemaVersion ? " is from a newer Myolex; it is left as it was."
+                      : version >= 1 ? " is older; the next study run brings it up to date."
+                                     : " is not a Myolex study history; it is left as it was.");
+      Close();
+      UpdateProblem();
+      return;
+    }
+    if (rc == SQLITE_OK && !forReading) {
+      // Only a history of this version is changed, so only now does it take the log.
+      // Going over to the log takes the file to itself, and SQLite does not wait for that when
+      // another program is making the same new history: it is tried again for a while.
+      rc = Exec(db_, kJournalSql);
+      for (int i = 0; (rc & 0xff) == SQLITE_BUSY && i < kBusyMilliseconds / 10; ++i) {
+        sqlite3_sleep(10);
+        rc = Exec(db_, kJournalSql);
+      }
+    }
+    if (rc == SQLITE_OK && !forReading) {
+      rc = sqlite3_prepare_v2(db_,
+                              "INSERT INTO answers(bank, run, time, number, question, choice,"
+                              " right, seconds) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+                              -1, &insert_, nullptr);
+    }
+    if (rc == SQLITE_OK && !forReading) {
+      rc = sqlite3_prepare_v2(db_, kBoxSql, -1, &box_, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+      // The bank's row, when it is known already (a new bank gets it with its first answer).
+      sqlite3_stmt* st = nullptr;
+      rc = sqlite3_prepare_v2(db_, "SELECT id FROM banks WHERE identity = ?1", -1, &st, nullptr);
+      if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, bankId_.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) bankRow_ = sqlite3_column_int64(st, 0);
+        rc = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+      }
+      sqlite3_finalize(st);
+    }
+    if (rc == SQLITE_OK) return;
+
+    if (why.empty()) why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    Close();
+    if (!Damaged(rc) || forReading || attempt > 0) {
+      openProblem_ = NotKept(forReading) + path_ + ": " + why + ".";
+      UpdateProblem();
+      return;
+    }
+    const std::string aside = MoveAside(path_);
+    if (aside.empty()) {
+      openProblem_ = NotKept(forReading) + path_ +
+                     " is damaged and could not be moved aside; it is left as it was.";
+      UpdateProblem();
+      return;
+    }
+    openProblem_ = "The study history " + path_ + " was damaged: it was moved to " + aside +
+                   " and a new one was begun.";
+    UpdateProblem();
+    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+  }
+}
+
+void History::Record(const AnswerRecord& a) {
+  if (!db_ || !insert_) {
+    // Closed after it was found damaged: the answers of the rest of the run are counted lost.
+    // A history that never opened has said so already.
+    if (!lostReason_.empty()) {
+      ++lost_;
+      UpdateProblem();
+    }
+    return;
+  }
+  int rc = Exec(db_, "BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK && bankRow_ == 0) {
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db_, "INSERT INTO banks(identity) VALUES (?1) ON CONFLICT DO NOTHING",
+                            -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, bankId_.c_str(), -1, SQLITE_TRANSIENT);
+      rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+    }
+    sqlite3_finalize(st);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_prepare_v2(db_, "SELECT id FROM banks WHERE identity = ?1", -1, &st, nullptr);
+      if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, bankId_.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(st) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db_);
+        if (rc == SQLITE_OK) bankRow_ = sqlite3_column_int64(st, 0);
+      }
+      sqlite3_finalize(st);
+    }
+  }
+  std::int64_t run = run_;
+  if (rc == SQLITE_OK && run == 0) {
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db_, "INSERT INTO runs(bank, started) VALUES (?1, ?2)", -1, &st,
+                            nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_int64(st, 1, bankRow_);
+      sqlite3_bind_int64(st, 2, a.unixTime);
+      rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+    }
+    sqlite3_finalize(st);
+    if (rc == SQLITE_OK) run = sqlite3_last_insert_rowid(db_);
+  }
+  if (rc == SQLITE_OK) {
+    sqlite3_reset(insert_);
+    sqlite3_bind_int64(insert_, 1, bankRow_);
+    sqlite3_bind_int64(insert_, 2, run);
+    sqlite3_bind_int64(insert_, 3, a.unixTime);
+    sqlite3_bind_int(insert_, 4, a.number);
+    sqlite3_bind_text(insert_, 5, a.questionId.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(insert_, 6, a.choice);
+    sqlite3_bind_int(insert_, 7, a.right ? 1 : 0);
+    sqlite3_bind_double(insert_, 8, std::isfinite(a.seconds) ? a.seconds : 0.0);
+    rc = sqlite3_step(insert_) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+    sqlite3_reset(insert_);
+  }
+  if (rc == SQLITE_OK) {
+    sqlite3_reset(box_);
+    sqlite3_bind_text(box_, 1, a.questionId.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(box_, 2, a.right ? 1 : 0);
+    sqlite3_bind_int64(box_, 3, a.unixTime);
+    rc = sqlite3_step(box_) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+    sqlite3_reset(box_);
+  }
+  if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
+  if (rc == SQLITE_OK) {
+    run_ = run;
+    return;
+  }
+  Fail("keeping an answer", rc);
+}
+
+void History::Fail(const std::string& doing, int code) {
+  const std::string why = sqlite3_errmsg(db_);
+  if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+  if (bankRow_ != 0 && run_ == 0) bankRow_ = 0;  // the bank's row may have been rolled back
+  ++lost_;
+  lostReason_ = doing + " in " + path_ + ": " + why;
+  if (Damaged(code)) {
+    // Found damaged while running: never written again; moved aside so that the next run
+    // begins a new history.
+    Close();
+    const std::string aside = MoveAside(path_);
+    lostReason_ = aside.empty() ? path_ + " is damaged; it is left as it was"
+                                : path_ + " is damaged; it was moved to " + aside;
+  }
+  UpdateProblem();
+}
+
+void History::UpdateProblem() {
+  problem_ = openProblem_;
+  if (lost_ > 0) {
+    if (!problem_.empty()) problem_ += " ";
+    problem_ += std::to_string(lost_) + (lost_ == 1 ? " answer was" : " answers were") +
+                " not kept in the study history";
+    problem_ += lostReason_.empty() ? "." : " (" + lostReason_ + ").";
+  }
+}
+
+bool History::Scan(bool full, const std::function<void(const AnswerRecord&)>& each) const {
+  if (!db_) return true;
+  // By the bank's questions when they are known (whatever bank they were asked from), else by
+  // the bank. Read in the order kept, one row at a time.
+  const bool byQuestion = !questionIds_.empty();
+  std::string sql = full ? "SELECT time, number, right, run, question, choice, seconds, bank"
+                    : byQuestion ? "SELECT time, number, right, run, question"
+                                 : "SELECT time, number, right, run";
+  sql += byQuestion ? " FROM answers ORDER BY id"
+                    : " FROM answers WHERE +bank = (SELECT id FROM banks WHERE identity = ?1)"
+                      " ORDER BY id";
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
+  sqlite3_bind_text(st, 1, bankId_.c_str(), -1, SQLITE_TRANSIENT);
+  // The banks' identities by their rows, read once (there are few).
+  std::map<std::int64_t, std::string> bankNames;
+  if (full) {
+    sqlite3_stmt* banks = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT id, identity FROM banks", -1, &banks, nullptr) ==
+        SQLITE_OK) {
+      while (sqlite3_step(banks) == SQLITE_ROW) {
+        const auto* identity = sqlite3_column_text(banks, 1);
+        bankNames[sqlite3_column_int64(banks, 0)] =
+            identity ? reinterpret_cast<const char*>(identity) : "";
+      }
+    }
+    sqlite3_finalize(banks);
+  }
+  AnswerRecord a;
+  std::int64_t bankRow = 0;
+  bool bankKnown = false;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    if (full || byQuestion) {
+      const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(st, 4));
+      const std::string_view question =
+          id ? std::string_view(id, static_cast<std::size_t>(sqlite3_column_bytes(st, 4)))
+             : std::string_view();
+      if (byQuestion && !questionIds_.contains(question)) continue;
+      a.questionId.assign(question);
+    }
+    a.unixTime = sqlite3_column_int64(st, 0);
+    a.number = sqlite3_column_int(st, 1);
+    a.right = sqlite3_column_int(st, 2) != 0;
+    a.run = sqlite3_column_int64(st, 3);
+    if (full) {
+      a.choice = sqlite3_column_int(st, 5);
+      a.seconds = sqlite3_column_double(st, 6);
+      const std::int64_t row = sqlite3_column_int64(st, 7);
+      if (!bankKnown || row != bankRow) {
+        a.bank = BankIdentityOf(row, bankNames);
+        bankRow = row;
+        bankKnown = true;
+      }
+    }
+    each(a);
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE;
+}
+
+bool History::EachAnswer(const std::function<void(const AnswerRecord&)>& each) const {
+  return Scan(true, each);
+}
+
+HistoryTally History::Tally(std::int64_t leaveOut, bool* whole) const {
+  HistoryTally tally;
+  const bool read = Scan(false, [&](const AnswerRecord& a) {
+    if (leaveOut == 0 || a.run != leaveOut) tally.Add(a);
+  });
+  if (whole) *whole = read;
+  return tally;
+}
+
+std::vector<AnswerRecord> History::Answers() const {
+  std::vector<AnswerRecord> answers;
+  Scan(true, [&](const AnswerRecord& a) { answers.push_back(a); });
+  return answers;
+}
+
+}  // namespace myolex::study
+
+namespace myolex::study {
+
+std::vector<QuestionBox> History::Boxes() const {
+  std::vector<QuestionBox> boxes;
+  if (!db_) return boxes;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT question, box, last FROM boxes", -1, &st, nullptr) !=
+      SQLITE_OK) {
+    return boxes;
+  }
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    QuestionBox b;
+    const auto* id = sqlite3_column_text(st, 0);
+    if (id) b.questionId.assign(reinterpret_cast<const char*>(id), sqlite3_column_bytes(st, 0));
+    b.box = std::clamp(sqlite3_column_int(st, 1), 1, Schedule::kBoxes);
+    b.last = sqlite3_column_int64(st, 2);
+    boxes.push_back(std::move(b));
+  }
+  sqlite3_finalize(st);
+  return boxes;
+}
+
+}  // namespace myolex::study
