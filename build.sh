@@ -3,7 +3,8 @@
 # builds the browser edition into build-web/site/ (./build.sh web; ./build.sh web serve also
 # serves it on 127.0.0.1, port $MYOLEX_WEB_PORT or 8437; ./build.sh web test also tests the web
 # device in Node), or the Debian package
-# (./build.sh package: build-deb/myolex_VERSION_ARCH.deb).
+# (./build.sh package: build-deb/myolex_VERSION_ARCH.deb), or the browser edition as a SCORM 1.2
+# package for a learning platform (./build.sh scorm [BANK.dat]: build-web/myolex-scorm.zip).
 # Each command installs the Debian packages it needs (on a machine without apt-get it says what it
 # needs, and goes on when the tools are there) and configures the build for itself every time,
 # so that running one never leaves the build folder set up wrongly for the other.
@@ -115,6 +116,32 @@ if command -v brew >/dev/null && ! command -v apt-get >/dev/null; then
     fi
   done
 fi
+# The browser edition's site in build-web/site: the page from web/, the modules and the bank,
+# the service worker told this build's files.
+build_site() {
+  need "${run_packages[@]}" "${web_packages[@]}"
+  command -v npm >/dev/null || need npm
+  command -v python3 >/dev/null || need python3
+  # Debian's emscripten finds its optimizer's modules only through NODE_PATH.
+  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  cmake/web/fetch-sqlite.sh build-web/sqlite
+  # The bundled bank, made by the bank tool built for this machine.
+  cmake -S . -B build-web/host -DMYOLEX_TESTS=OFF -DMYOLEX_BENCH=OFF -DMYOLEX_E2E=OFF >/dev/null
+  cmake --build build-web/host -j "$jobs" --target question_bank
+  # The quiz and the bank tool as WebAssembly modules.
+  emcmake cmake -S . -B build-web/wasm -DCMAKE_BUILD_TYPE=Release \
+    -DMYOLEX_SQLITE_DIR="$PWD/build-web/sqlite" >/dev/null
+  cmake --build build-web/wasm -j "$jobs" --target myolex myolex-bank
+  # The site: the page from web/, the modules and the bank.
+  site=build-web/site
+  rm -rf "$site" && mkdir -p "$site"
+  if [[ -d web ]]; then cp -R web/. "$site/"; fi
+  cp build-web/wasm/myolex.js build-web/wasm/myolex.wasm \
+    build-web/wasm/myolex-bank.js build-web/wasm/myolex-bank.wasm build-web/host/Anatomy.dat "$site/"
+  python3 tools/web/site.py worker "$site" >/dev/null
+  echo "The site is in $site: put the folder's files on any static web host."
+}
+
 case "${1:-run}" in
   run)
     need "${run_packages[@]}"
@@ -142,26 +169,7 @@ case "${1:-run}" in
     (cd build-deb && cpack -G DEB)
     ;;
   web)
-    need "${run_packages[@]}" "${web_packages[@]}"
-    command -v npm >/dev/null || need npm
-    command -v python3 >/dev/null || need python3
-    # Debian's emscripten finds its optimizer's modules only through NODE_PATH.
-    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-    cmake/web/fetch-sqlite.sh build-web/sqlite
-    # The bundled bank, made by the bank tool built for this machine.
-    cmake -S . -B build-web/host -DMYOLEX_TESTS=OFF -DMYOLEX_BENCH=OFF -DMYOLEX_E2E=OFF >/dev/null
-    cmake --build build-web/host -j "$jobs" --target question_bank
-    # The quiz and the bank tool as WebAssembly modules.
-    emcmake cmake -S . -B build-web/wasm -DCMAKE_BUILD_TYPE=Release \
-      -DMYOLEX_SQLITE_DIR="$PWD/build-web/sqlite" >/dev/null
-    cmake --build build-web/wasm -j "$jobs" --target myolex myolex-bank
-    # The site: the page from web/, the modules and the bank.
-    site=build-web/site
-    rm -rf "$site" && mkdir -p "$site"
-    if [[ -d web ]]; then cp -R web/. "$site/"; fi
-    cp build-web/wasm/myolex.js build-web/wasm/myolex.wasm \
-      build-web/wasm/myolex-bank.js build-web/wasm/myolex-bank.wasm build-web/host/Anatomy.dat "$site/"
-    echo "The site is in $site: put the folder's files on any static web host."
+    build_site
     if [[ ${2:-} == test ]]; then
       # The web device's waits and wake-ups, in Node.
       cmake --build build-web/wasm -j "$jobs" --target web_device_tests
@@ -170,11 +178,31 @@ case "${1:-run}" in
     if [[ ${2:-} == serve ]]; then
       port=${MYOLEX_WEB_PORT:-8437}
       echo "Serving it on http://127.0.0.1:$port/ (Ctrl+C ends)"
-      exec python3 -m http.server --bind 127.0.0.1 --directory "$site" "$port"
+      exec python3 -m http.server --bind 127.0.0.1 --directory "build-web/site" "$port"
     fi
     ;;
+  scorm)
+    # ./build.sh scorm [BANK.dat] [--title=TEXT] [--mastery=N] [--study] [--questions=N]
+    shift
+    bank=
+    options=()
+    for arg in "$@"; do
+      case $arg in
+        --title=*) options+=(--title "${arg#--title=}") ;;
+        --mastery=*) options+=(--mastery "${arg#--mastery=}") ;;
+        --questions=*) options+=(--questions "${arg#--questions=}") ;;
+        --study) options+=(--study) ;;
+        -*) echo "usage: ./build.sh scorm [BANK.dat] [--title=TEXT] [--mastery=N] [--study] [--questions=N]" >&2; exit 2 ;;
+        *) bank=$arg && [[ $bank == /* ]] || bank="$OLDPWD/$arg" ;;
+      esac
+    done
+    [[ -z $bank || -f $bank ]] || { echo "./build.sh scorm: no bank $bank" >&2; exit 1; }
+    build_site
+    python3 tools/web/site.py scorm build-web/site "${bank:-build-web/host/Anatomy.dat}" \
+      build-web/myolex-scorm.zip "${options[@]}"
+    ;;
   *)
-    echo "usage: ./build.sh [run|test|web [serve|test]|package]" >&2
+    echo "usage: ./build.sh [run|test|web [serve|test]|scorm [BANK.dat] [options]|package]" >&2
     exit 2
     ;;
 esac

@@ -18,6 +18,7 @@
 
 #include "bank/csv.h"
 #include "bank/store.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -213,9 +214,8 @@ void SeekAndRetrieve(benchmark::State& state, std::string path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string pattern = (fs::temp_directory_path() / "myolex-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return 1;
-  const fs::path dir = pattern;
+  const myolex::testing::TempDir temp;
+  const fs::path& dir = temp.path();
   const fs::path csv = dir / "questions.csv";
   const fs::path db = dir / "Anatomy.dat";
   std::ofstream(csv, std::ios::binary) << LargestBank();
@@ -249,6 +249,5 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  fs::remove_all(dir);
   return 0;
 }

@@ -209,10 +209,9 @@ std::vector<double> MeasureKeys(Terminal& t, int keys) {
 // seconds (the program's output read meanwhile); -1 without strace.
 double SyscallsPerSecond(Terminal& t, double seconds) {
   if (access("/usr/bin/strace", X_OK) != 0) return -1;
-  char report[] = "/tmp/myolex-strace-XXXXXX";
-  const int fd = mkstemp(report);
-  if (fd < 0) return -1;
-  close(fd);
+  const TempDir dir;
+  const std::string reportPath = dir / "strace-report";
+  const char* const report = reportPath.c_str();
   const pid_t tracer = fork();
   if (tracer == 0) {
     const int quiet = open("/dev/null", O_WRONLY);  // not its "attached" and "detached"
@@ -244,7 +243,6 @@ double SyscallsPerSecond(Terminal& t, double seconds) {
     std::string pct, secs, usecs;
     fields >> pct >> secs >> usecs >> calls;
   }
-  unlink(report);
   return static_cast<double>(calls) / wall;
 }
 
@@ -320,19 +318,14 @@ bool QuizMemory(const Options& options, int questions, Memory& menu, Memory& tes
 // The size of a file in bytes; of a stripped copy where strip is set.
 double FileBytes(const std::string& path, bool strip) {
   std::string file = path;
-  char copy[] = "/tmp/myolex-stripped-XXXXXX";
+  const TempDir dir;
   if (strip) {
-    const int fd = mkstemp(copy);
-    if (fd < 0) return -1;
-    close(fd);
-    const std::string command = "strip -o '" + std::string(copy) + "' '" + path + "'";
+    file = dir / "stripped";
+    const std::string command = "strip -o '" + file + "' '" + path + "'";
     if (std::system(command.c_str()) != 0) return -1;
-    file = copy;
   }
   std::ifstream in(file, std::ios::binary | std::ios::ate);
-  const double size = in ? static_cast<double>(in.tellg()) : -1;
-  if (strip) unlink(copy);
-  return size;
+  return in ? static_cast<double>(in.tellg()) : -1;
 }
 
 // One row of the table: a figure for each contender, then how many times myolex's each other

@@ -204,8 +204,7 @@ int Compare(const std::string& myolex, const std::string& bank, const std::strin
   session.BankRead(store, bank);
   session.StartTest(1, 79);
   if (const auto number = session.NextNumber()) {
-    const std::string qnum = "#" + std::to_string(*number);
-    session.Judged({.qnum = qnum, .choice = 1, .right = false, .seconds = 2.0});
+    session.Judged({.number = *number, .chosen = 1, .right = false, .seconds = 2.0});
   }
   std::vector<double> summary;
   for (int r = 0; r < rounds; ++r) {

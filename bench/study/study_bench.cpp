@@ -1,20 +1,18 @@
 // The study history's figures: the time a judged answer's commit adds, start-up with a history
 // of 100,000 answers, and the size on disk per 10,000 answers.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "study/study.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using myolex::study::AnswerRecord;
 using myolex::study::History;
 using myolex::study::Schedule;
@@ -23,18 +21,9 @@ constexpr int kQuestions = 350;  // about the bundled bank's size
 const std::string kBank(64, 'b');
 
 // A fresh folder for one benchmark, removed at its end.
-class Folder {
- public:
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "myolex-study-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string History() const { return path_ + "/myolex/history.db"; }
-  std::string path_;
+struct Folder {
+  std::string History() const { return dir / "myolex/history.db"; }
+  myolex::testing::TempDir dir;
 };
 
 AnswerRecord Answer(int i) {

@@ -7,13 +7,14 @@
 namespace myolex {
 
 Quiz::Quiz(Console& console, Mouse& mouse, WindowSystem& windows, QuestionStore& store,
-           TestMode& mode, std::string databasePath)
+           TestMode& mode, std::string databasePath, AnswerReport* report)
     : console_(console),
       mouse_(mouse),
       windows_(windows),
       store_(store),
       databasePath_(std::move(databasePath)),
-      mode_(mode) {}
+      mode_(mode),
+      report_(report) {}
 
 void Quiz::Run() {
   try {
@@ -23,7 +24,9 @@ void Quiz::Run() {
       MainMenuScreen();
       for (;;) {
         TestStart();
-        if (QuestionLoop() == LoopExit::MainMenu) break;
+        const LoopExit exit = QuestionLoop();
+        if (report_) report_->TestEnded();
+        if (exit == LoopExit::MainMenu) break;
         ChooseArea();  // the area held no question, or the test is done: choose another
       }
     }

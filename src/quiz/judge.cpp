@@ -33,6 +33,10 @@ WindowOptions ScoreWindow(const Palette& p, int back) {
 
 }  // namespace
 
+std::int64_t ScorePercentage(const RunScore& score) {
+  return score.Asked() > 0 ? 100 * score.Correct() / score.Asked() : 0;
+}
+
 void Quiz::CheckMissed() {
   if (auto earlier = score_.RepeatOf(turn_.record.number)) turn_.earlierAnswer = *earlier;
 }
@@ -79,11 +83,20 @@ void Quiz::Judge(char digit) {
     PrintAt(7, 42, turn_.verdict);
   }
   score_.Judged(right);
-  // The answer by its number in the bank, as the test mode is told it and the memory keeps it.
+  // The answer by its number in the bank, as the test mode and the report are told it and the
+  // memory keeps it.
   const int chosen = turn_.order.StoredOf(digit - '0');
   const double seconds =
       static_cast<double>(console_.backend().Monotonic() - turn_.shownAt) / 1'000'000'000.0;
-  mode_.Judged({.qnum = turn_.record.number, .choice = chosen, .right = right, .seconds = seconds});
+  const JudgedAnswer answer{.number = QuestionNumberOf(turn_.record.number).value_or(0),
+                            .chosen = chosen,
+                            .key = turn_.order.StoredOf(turn_.correctChoice),
+                            .right = right,
+                            .seconds = seconds,
+                            .percentage = ScorePercentage(score_),
+                            .asked = score_.Asked()};
+  if (report_) report_->Judged(answer);
+  mode_.Judged(answer);
   ScoreStep(static_cast<char>('0' + chosen));
 }
 
@@ -91,10 +104,9 @@ void Quiz::ScoreStep(char answered) {
   const Palette& p = profile_.palette;
   windows_.OpenWindow(2, {.top = 3, .left = 40, .bottom = 3, .right = 73}, ScoreWindow(p, p.blue));
   if (score_.Asked() > 0) {
-    const std::int64_t percentage = 100 * score_.Correct() / score_.Asked();
     PrintAt(3, 42,
-            "SCORE: " + Console::NumberText(static_cast<double>(percentage)) + "% OF " +
-                Console::NumberText(static_cast<double>(score_.Asked())) + " QUESTIONS.");
+            "SCORE: " + Console::NumberText(static_cast<double>(ScorePercentage(score_))) +
+                "% OF " + Console::NumberText(static_cast<double>(score_.Asked())) + " QUESTIONS.");
   } else {
     // Only an empty table gets here with nothing asked: there is no percentage to show.
     PrintAt(3, 42, "SCORE: NO QUESTIONS IN DATABASE.");

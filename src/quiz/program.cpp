@@ -10,14 +10,15 @@
 
 namespace myolex {
 
-void RunProgram(Backend& backend, const std::string& bankPath, StudySession* study) {
+void RunProgram(Backend& backend, const std::string& bankPath, StudySession* study,
+                AnswerReport* report) {
   Console console(backend);
   Mouse mouse(console);
   WindowSystem windows(console, mouse);
   QuestionStore store;
   PlainMode plain(console);
   Quiz quiz(console, mouse, windows, store, study ? static_cast<TestMode&>(*study) : plain,
-            bankPath);
+            bankPath, report);
   quiz.Run();
 }
 

@@ -11,6 +11,7 @@
 #include "console/cell.h"
 #include "console/console.h"
 #include "mouse/mouse.h"
+#include "quiz/report.h"
 #include "quiz/state.h"
 #include "testmode/testmode.h"
 #include "window/window.h"
@@ -38,9 +39,10 @@ inline constexpr int kNoteRow = 21;
 class Quiz {
  public:
   // The tests are of mode: the quiz's plain test (PlainMode) or study mode's session; it
-  // outlives the quiz (study mode's, for the summary).
+  // outlives the quiz (study mode's, for the summary). With report, each judged answer and each
+  // test's end are told to it.
   Quiz(Console& console, Mouse& mouse, WindowSystem& windows, QuestionStore& store, TestMode& mode,
-       std::string databasePath = "Anatomy.dat");
+       std::string databasePath = "Anatomy.dat", AnswerReport* report = nullptr);
 
   // --- Flow ---
   // The whole run: start-up, main menu, tests; ends by throwing ProgramEnd from the end
@@ -173,6 +175,7 @@ class Quiz {
   QuestionStore& store_;
   std::string databasePath_;
   TestMode& mode_;
+  AnswerReport* report_;  // none unless someone follows the answers
 
   int questionCount_ = 0;
   std::string todayText_;
@@ -182,6 +185,9 @@ class Quiz {
   TestRange range_;
   CurrentTurn turn_;
 };
+
+// The score window's percentage: right answers of those asked, rounded down; 0 when none asked.
+std::int64_t ScorePercentage(const RunScore& score);
 
 // Text of a 1..12 month number, "" for anything else.
 std::string_view MonthName(int month);

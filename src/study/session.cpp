@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 namespace myolex {
 
@@ -14,19 +15,6 @@ AnswerOrder AnswerShuffle::Next() {
     std::swap(order[k], order[pick(random_)]);
   }
   return AnswerOrder(order);
-}
-
-std::optional<int> QuestionNumberOf(std::string_view qnum) {
-  const std::size_t end = qnum.find_last_not_of(' ');
-  if (end == std::string_view::npos || qnum[0] != '#' || end == 0 || end > 7) return std::nullopt;
-  int n = 0;
-  for (std::size_t i = 1; i <= end; ++i) {
-    if (qnum[i] < '0' || qnum[i] > '9') return std::nullopt;
-    n = n * 10 + (qnum[i] - '0');
-  }
-  // The quiz seeks "#" and the number's digits: a number written otherwise is never drawn.
-  if (qnum.substr(1, end) != std::to_string(n)) return std::nullopt;
-  return n;
 }
 
 namespace {
@@ -149,11 +137,7 @@ void StudySession::DrawUpRound() {
   }
   // The boxes the history keeps (this run's answers among them); a history that fails gives
   // the schedule of this run's answers alone.
-  const std::int64_t now = settings_.unixNow();
-  const bool kept = history_ && history_->Problem().empty();
-  const study::Schedule schedule =
-      kept ? study::Schedule::FromBoxes(history_->Boxes(), now) : study::Schedule(runAnswers_, now);
-  order_ = schedule.Order(numbersAndIds, ties_());
+  order_ = CurrentSchedule(settings_.unixNow()).Order(numbersAndIds, ties_());
   next_ = 0;
 }
 
@@ -174,6 +158,41 @@ bool StudySession::DrawQuestion(TestRange& range, const Seek& seek) {
   return false;
 }
 
+study::Schedule StudySession::CurrentSchedule(std::int64_t now) const {
+  const bool kept = history_ && history_->Problem().empty();
+  if (settings_.carried.empty()) {
+    return kept ? study::Schedule::FromBoxes(history_->Boxes(), now)
+                : study::Schedule(runAnswers_, now);
+  }
+  // A carried box stands for the question's answers before this run; the history's own box
+  // for the others.
+  std::map<std::string, study::QuestionBox> byId;
+  for (const CarriedBox& carried : settings_.carried) {
+    const auto id = ids_.find(carried.number);
+    if (id == ids_.end()) continue;
+    byId[id->second] = {id->second, std::clamp(carried.box, 1, study::Schedule::kBoxes),
+                        carried.last};
+  }
+  std::set<std::string> isCarried;
+  for (const auto& [id, box] : byId) isCarried.insert(id);
+  if (kept) {
+    for (study::QuestionBox& own : history_->Boxes()) byId.try_emplace(own.questionId, own);
+  }
+  // This run's answers, oldest first, move a carried box on (and, when the history fails,
+  // every box) as the schedule's own answers do.
+  for (const study::AnswerRecord& a : runAnswers_) {
+    if (kept && !isCarried.contains(a.questionId)) continue;
+    auto [it, added] = byId.try_emplace(a.questionId, study::QuestionBox{a.questionId, 1, 0});
+    study::QuestionBox& b = it->second;
+    b.box = a.right ? std::min(b.box + 1, study::Schedule::kBoxes) : 1;
+    b.last = std::max(b.last, a.unixTime);
+  }
+  std::vector<study::QuestionBox> boxes;
+  boxes.reserve(byId.size());
+  for (auto& [id, box] : byId) boxes.push_back(std::move(box));
+  return study::Schedule::FromBoxes(boxes, now);
+}
+
 std::optional<int> StudySession::NextNumber() {
   if (next_ == order_.size()) DrawUpRound();
   if (order_.empty()) return std::nullopt;
@@ -192,12 +211,11 @@ std::string StudySession::TestScoreText() const {
 }
 
 void StudySession::Judged(const JudgedAnswer& judged) {
-  const int number = QuestionNumberOf(judged.qnum).value_or(0);
-  const auto id = ids_.find(number);
+  const auto id = ids_.find(judged.number);
   const study::AnswerRecord answer{.unixTime = settings_.unixNow(),
-                                   .number = number,
+                                   .number = judged.number,
                                    .questionId = id == ids_.end() ? std::string() : id->second,
-                                   .choice = judged.choice,
+                                   .choice = judged.chosen,
                                    .right = judged.right,
                                    .seconds = judged.seconds};
   if (history_) history_->Record(answer);

@@ -30,6 +30,14 @@ class AnswerShuffle {
   std::mt19937_64 random_;
 };
 
+// A question's box brought from elsewhere: the learning platform keeps the schedule of a student
+// who studies in another browser next time.
+struct CarriedBox {
+  int number = 0;         // the question's number
+  int box = 1;            // 1-5
+  std::int64_t last = 0;  // Unix time of its last answer
+};
+
 // What a study run is asked to do.
 struct StudySettings {
   std::string historyPath;   // "" for the usual place under $XDG_STATE_HOME
@@ -37,6 +45,9 @@ struct StudySettings {
   std::uint64_t seed = 0;    // the seed of the draw's ties and of the shuffle
   // The time of day as Unix seconds (the schedule's "now" and each answer's time).
   std::function<std::int64_t()> unixNow;
+  // Boxes to start from: a carried question's box stands for its answers before this run,
+  // moved on by this run's answers, in place of the box the history keeps for it.
+  std::vector<CarriedBox> carried{};
 };
 
 // The study mode of one run, over the history of the bank the quiz reads: the test mode of its
@@ -91,6 +102,9 @@ class StudySession : public TestMode {
   // Draws up the next round of the test's range: the one place that decides the order study
   // mode asks in (the history's schedule, its ties broken by ties_).
   void DrawUpRound();
+  // The schedule now: the history's (or, when it fails, this run's answers'), the carried boxes
+  // in place of the history's for their questions.
+  study::Schedule CurrentSchedule(std::int64_t now) const;
 
   StudySettings settings_;
   AnswerShuffle shuffle_;
@@ -109,8 +123,6 @@ class StudySession : public TestMode {
   int rightInTest_ = 0;
 };
 
-// The question number of a stored QNUM ("#12", trailing blanks allowed), or none.
-std::optional<int> QuestionNumberOf(std::string_view qnum);
 
 // What study mode takes of a bank, read a row at a time: its identity, and the identities of the
 // rows a quiz can draw (those whose QNUM is "#" and a number).

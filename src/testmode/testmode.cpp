@@ -2,6 +2,7 @@
 #include "testmode/testmode.h"
 
 #include <algorithm>
+#include <string>
 
 namespace myolex {
 
@@ -16,6 +17,19 @@ int AnswerOrder::PlaceOf(int stored) const {
     if (stored_[static_cast<std::size_t>(k)] == stored) return k + 1;
   }
   return 0;
+}
+
+std::optional<int> QuestionNumberOf(std::string_view qnum) {
+  const std::size_t end = qnum.find_last_not_of(' ');
+  if (end == std::string_view::npos || qnum[0] != '#' || end == 0 || end > 7) return std::nullopt;
+  int n = 0;
+  for (std::size_t i = 1; i <= end; ++i) {
+    if (qnum[i] < '0' || qnum[i] > '9') return std::nullopt;
+    n = n * 10 + (qnum[i] - '0');
+  }
+  // The quiz seeks "#" and the number's digits: a number written otherwise is never drawn.
+  if (qnum.substr(1, end) != std::to_string(n)) return std::nullopt;
+  return n;
 }
 
 TestRange::TestRange(int low, int high)

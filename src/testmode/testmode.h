@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,13 +72,21 @@ enum class Sought {
   Unreadable,  // the bank changed and cannot be read now: the draw gives up
 };
 
-// An answer as the quiz judged it.
+// One judged answer, the answers numbered in the bank's own order (AN1-AN5) whatever order
+// they were shown in.
 struct JudgedAnswer {
-  std::string_view qnum;  // the question's QNUM as stored ("#12", trailing blanks allowed)
-  int choice = 0;         // the answer chosen, by its number in the bank (1-5)
+  int number = 0;  // the question's number (QNUM without "#"), 0 when it is not a number
+  int chosen = 0;  // 1-5
+  int key = 0;     // the marked answer, 1-5, or 0 when the question marks none
   bool right = false;
-  double seconds = 0;  // from the showing of the question to the key
+  double seconds = 0;           // from the question shown to the answer
+  std::int64_t percentage = 0;  // the score window's percentage after this answer
+  std::int64_t asked = 0;       // the questions the score window counts
 };
+
+// The question number of a stored QNUM ("#12", trailing blanks allowed), or none: the number a
+// draw seeks it by.
+std::optional<int> QuestionNumberOf(std::string_view qnum);
 
 // What a kind of test does its own way. The quiz calls these in this order: BankRead at start-up
 // and whenever the bank changed; for each test StartTest, then for each turn TestOver,

@@ -107,37 +107,6 @@ std::filesystem::path BankPath() {
   return MYOLEX_E2E_BANK;
 }
 
-// ---------------------------------------------------------------- TempDir
-
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base && *base ? base : "/tmp") + "/myolex-e2e-XXXXXX";
-  if (::mkdtemp(templ.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed: " + std::string(std::strerror(errno)));
-  }
-  path_ = templ;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::filesystem::path TempDir::Write(const std::string& name, std::string_view content) const {
-  std::filesystem::path p = path_ / name;
-  std::ofstream out(p, std::ios::binary);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  if (!out) throw std::runtime_error("cannot write " + p.string());
-  return p;
-}
-
-std::filesystem::path TempDir::CopyIn(const std::filesystem::path& from,
-                                      const std::string& name) const {
-  std::filesystem::path to = path_ / (name.empty() ? from.filename().string() : name);
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
-  return to;
-}
-
 // ---------------------------------------------------------------- ExitStatus
 
 std::ostream& operator<<(std::ostream& os, const ExitStatus& s) {

@@ -35,6 +35,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -50,23 +52,7 @@ std::filesystem::path MyolexPath();
 std::filesystem::path BankPath();
 
 // A fresh temporary directory, removed with everything in it when the object goes away.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  // Writes a file (name relative to the directory) and returns its path.
-  std::filesystem::path Write(const std::string& name, std::string_view content) const;
-  // Copies a file into the directory under name (default: its own file name).
-  std::filesystem::path CopyIn(const std::filesystem::path& from,
-                               const std::string& name = "") const;
-
- private:
-  std::filesystem::path path_;
-};
+using myolex::testing::TempDir;
 
 // Where one of the child's standard streams goes.
 enum class Stream {

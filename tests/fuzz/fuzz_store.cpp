@@ -1,8 +1,6 @@
 // Fuzzes the question store on damaged database files: the input is written to a file and
 // opened as the quiz opens Anatomy.dat, then every record is sought and retrieved. Any failure
 // must be a StoreError; a retrieved record always has its seven columns at full width.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "bank/store.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -19,13 +18,8 @@ void Require(bool ok) {
 
 // The file each input is written to: one per process, removed when the process ends.
 struct InputFile {
-  InputFile() {
-    const char* tmp = std::getenv("TMPDIR");
-    path = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/myolex-fuzz-store-" +
-           std::to_string(getpid()) + ".dat";
-  }
-  ~InputFile() { unlink(path.c_str()); }
-  std::string path;
+  myolex::testing::TempDir dir;
+  std::string path = dir / "Anatomy.dat";
 };
 
 void CheckRecord(const myolex::QuestionRecord& r) {

@@ -557,9 +557,9 @@ TEST(EndScreen, ClockLeavesNothingOfALongerTimeBehind) {
 }
 
 TEST(EndScreen, SpaceEndsTheProgramWithTheScreenClearedAndTheStoreClosed) {
-  const std::string path = WriteDatabase({MakeQuestion(1, 1)});
+  const TempBank bank({QuestionRow(1, 1)});
   FrameRig rig;
-  rig.store.Open(path, "AnatDat");
+  rig.store.Open(bank.path(), "AnatDat");
   const int hidden = rig.mouse.HideDepth();
   // Other keys, extended ones too, are taken and dropped.
   rig.device.PushKeys({"x", std::string("\0;", 2), "\r", " "});
@@ -576,7 +576,6 @@ TEST(EndScreen, SpaceEndsTheProgramWithTheScreenClearedAndTheStoreClosed) {
   EXPECT_EQ(AttributeRows(rig.console.Cells(), 1, 25), AttrBlock("07", 25, 80));
   EXPECT_EQ(rig.console.Foreground(), 7);
   EXPECT_EQ(rig.console.Background(), 0);
-  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 #include "quiz/options.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/temp_dir.h"
 
 namespace myolex {
 namespace {
@@ -60,7 +61,7 @@ TEST(QuizCommandLine, EachArgumentListGivesItsActionBankOrFault) {
        "the question database named is empty (\"\"); try \"myolex --help\""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     const QuizCommand command = ParseQuizCommand(c.args);
     EXPECT_EQ(command.action, c.action);
     EXPECT_EQ(command.bank, c.bank);
@@ -141,7 +142,7 @@ TEST(QuizCommandLine, TheStudyOptionsAndTheirFaults) {
        "\"--history\" shows the record without a quiz: it takes no \"--study\"" + tryHelp},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     const QuizCommand command = ParseQuizCommand(c.args);
     EXPECT_EQ(command.action, c.action);
     EXPECT_EQ(command.fault, c.fault);
@@ -217,8 +218,8 @@ TEST(BankSearch, TheProgramKnowsItsOwnFile) {
 }
 
 TEST(BankSearch, OnlyAPlaceWithNothingAtItIsPassedOver) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("myolex-options-" + std::to_string(::getpid()));
+  const myolex::testing::TempDir temp;
+  const std::filesystem::path& dir = temp.path();
   std::filesystem::create_directories(dir / "folder");
   std::ofstream(dir / "file") << "x";
   std::filesystem::create_symlink(dir / "gone", dir / "broken-link");
@@ -227,7 +228,6 @@ TEST(BankSearch, OnlyAPlaceWithNothingAtItIsPassedOver) {
   EXPECT_TRUE(SomethingAt((dir / "broken-link").string()));  // with these, not another bank
   EXPECT_FALSE(SomethingAt((dir / "gone").string()));
   EXPECT_FALSE(SomethingAt((dir / "file" / "Anatomy.dat").string()));
-  std::filesystem::remove_all(dir);
 
   EXPECT_EQ(NoBankText({"Anatomy.dat", "/d/myolex/Anatomy.dat"}),
             "myolex: no question database found; looked for:\n"

@@ -2,10 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,17 +28,13 @@ inline Question MakeQuestion(int n, int marked) {
   return Question{row[0], row[1], {row[2], row[3], row[4], row[5], row[6]}};
 }
 
-// Writes a question bank holding questions under a fresh temporary name; returns its path.
-inline std::string WriteDatabase(const std::vector<Question>& questions) {
-  static std::atomic<int> serial{0};
-  const std::string path = ::testing::TempDir() + "quiz_test_" + std::to_string(::getpid()) + "_" +
-                           std::to_string(serial++) + ".dat";
+// The stored rows of questions.
+inline std::vector<StoredRow> RowsOf(const std::vector<Question>& questions) {
   std::vector<StoredRow> rows;
   for (const Question& q : questions) {
     rows.push_back({q.qnum, q.quest, q.an[0], q.an[1], q.an[2], q.an[3], q.an[4]});
   }
-  WriteBankFile(path, rows);
-  return path;
+  return rows;
 }
 
 // The headless device with a hook called on every key the program takes.
@@ -55,15 +48,15 @@ class HookedBackend : public HeadlessBackend {
   std::function<void()> onKey;
 };
 
-// The quiz with everything under it, fresh for each test, over a bank of the given questions.
-// The wall clock starts at 5 January 1994, 13:05:09.
-struct QuizRig : QuizStack<HookedBackend> {
+// The quiz with everything under it, fresh for each test, over a bank of the given questions
+// (the bank, its first base, outlives the quiz). The wall clock starts at 5 January 1994,
+// 13:05:09.
+struct QuizRig : private TempBank, QuizStack<HookedBackend> {
   explicit QuizRig(const std::vector<Question>& questions, bool colour = true)
-      : QuizStack(WriteDatabase(questions)) {
+      : TempBank(RowsOf(questions)), QuizStack(TempBank::path()) {
     device.SetColour(colour);
     device.SetWallClock(LocalTime{1994, 1, 5, 13, 5, 9, 0});
   }
-  ~QuizRig() { std::filesystem::remove(bankPath); }
   QuizRig(const QuizRig&) = delete;
   QuizRig& operator=(const QuizRig&) = delete;
 

@@ -1,10 +1,6 @@
 // The quiz in study mode on the headless device: the shuffle of the answers with the marked one
 // followed, the draw without repeats, the length of a test, the answers kept.
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -14,6 +10,7 @@
 
 #include "quiz_fixture.h"
 #include "study/session.h"
+#include "support/temp_dir.h"
 
 namespace myolex::testing {
 namespace {
@@ -52,12 +49,6 @@ class StudentBackend : public HeadlessBackend {
   std::function<std::string()> student;
 };
 
-std::string FreshHistoryPath() {
-  static std::atomic<int> serial{0};
-  return ::testing::TempDir() + "study_test_" + std::to_string(::getpid()) + "_" +
-         std::to_string(serial++) + ".db";
-}
-
 // What the student saw when asked for an answer, and what the quiz said after it.
 struct Showing {
   int number = 0;
@@ -71,21 +62,33 @@ struct Showing {
   std::string noteRowsAsked;  // rows 21-22 while the answer is asked for
   std::string belowAnswers;   // after the answer: rows 21-24 (the note and the prompt's hints)
   int noteAttribute = -1;     // after the answer: the attribute of row 21's first cell
+  std::string score;          // after the answer: the score window's text
 };
+
+// What the quiz told of its answers and tests.
+struct RecordedReport : AnswerReport {
+  void Judged(const JudgedAnswer& answer) override { answers.push_back(answer); }
+  void TestEnded() override { ++testsEnded; }
+  std::vector<JudgedAnswer> answers;
+  int testsEnded = 0;
+};
+
+// The rig's clock starts here, and moves on a minute at each look.
+constexpr std::int64_t kRigTime = 1'700'000'000;
 
 // The quiz in study mode over a bank of the given questions, with a student at the keyboard.
 struct StudyRig : WindowStack<StudentBackend> {
   // choose(showing index, showing) gives the place to press; 0 presses S.
   StudyRig(const std::vector<StoredRow>& rows, int questionsPerTest,
-           std::function<int(std::size_t, const Showing&)> choose, const BankNotes& notes = {})
+           std::function<int(std::size_t, const Showing&)> choose, const BankNotes& notes = {},
+           std::vector<CarriedBox> carried = {})
       : bank(rows, notes),
-        historyPath(FreshHistoryPath()),
+        historyPath(historyDir / "history.db"),
         session(StudySettings{.historyPath = historyPath,
                               .questionsPerTest = questionsPerTest,
                               .seed = 12345,
-                              .unixNow = [t = std::int64_t{1'700'000'000}]() mutable {
-                                return t += 60;  // a minute a look at the clock
-                              }}) {
+                              .unixNow = [t = kRigTime]() mutable { return t += 60; },
+                              .carried = std::move(carried)}) {
     device.SetColour(false);
     device.student = [this, choose] {
       const auto text = [this](int row, int c1, int c2) {
@@ -109,6 +112,7 @@ struct StudyRig : WindowStack<StudentBackend> {
           s.verdict = s.pressed == s.correctPlace ? text(7, 47, 68) : text(7, 42, 73);
           s.belowAnswers = ScreenRows(console.Cells(), 21, 24);
           s.noteAttribute = AttributeAt(console.Cells(), 21, 1);
+          s.score = text(3, 42, 73);
         }
         return std::string(" ");
       }
@@ -128,12 +132,6 @@ struct StudyRig : WindowStack<StudentBackend> {
       return std::string();
     };
   }
-  ~StudyRig() {
-    for (const char* end : {"", "-wal", "-shm", "-journal"}) {
-      std::filesystem::remove(historyPath + end);
-    }
-  }
-
   // Start-up, the main menu entry and a test of low..high, then its quiz loop until it ends.
   LoopExit RunTest(int low, int high) {
     quiz.StartUp();
@@ -144,10 +142,12 @@ struct StudyRig : WindowStack<StudentBackend> {
   }
 
   TempBank bank;
+  TempDir historyDir;
   std::string historyPath;
   StudySession session;
   QuestionStore store;
-  Quiz quiz{console, mouse, windows, store, session, bank.path()};
+  RecordedReport report;
+  Quiz quiz{console, mouse, windows, store, session, bank.path(), &report};
   std::vector<Showing> showings;
   std::string notice;
   std::string testOver;  // rows 8-16 at the notice that the test is over
@@ -219,6 +219,54 @@ TEST(StudyMode, EveryQuestionOfTheAreaOnceARoundAndATestOfNAnswers) {
       << "the test ends on a clear screen";
 }
 
+TEST(StudyMode, EachJudgedAnswerIsToldInTheBanksOrderWithTheScoreShown) {
+  // Answers 2 and 4 marked; wrong, right, skipped, right.
+  StudyRig rig({QuestionRow(1, 2), QuestionRow(2, 4)}, 3, [](std::size_t i, const Showing& s) {
+    return i == 0 ? s.correctPlace % 5 + 1 : i == 2 ? 0 : s.correctPlace;
+  });
+  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  ASSERT_EQ(rig.report.answers.size(), 3u);
+  std::vector<Showing> judged;
+  for (const Showing& s : rig.showings) {
+    if (s.pressed != 0) judged.push_back(s);
+  }
+  ASSERT_EQ(judged.size(), 3u);
+  for (std::size_t i = 0; i < judged.size(); ++i) {
+    SCOPED_TRACE("answer " + std::to_string(i));
+    const JudgedAnswer& a = rig.report.answers[i];
+    EXPECT_EQ(a.number, judged[i].number);
+    EXPECT_EQ(a.chosen, judged[i].order.StoredOf(judged[i].pressed));
+    EXPECT_EQ(a.key, judged[i].number == 1 ? 2 : 4);
+    EXPECT_EQ(a.right, i > 0);
+    EXPECT_EQ(a.asked, static_cast<std::int64_t>(i + 1));
+    EXPECT_EQ(a.percentage, (std::array<int, 3>{0, 50, 66})[i]);
+    EXPECT_TRUE(judged[i].score.starts_with("SCORE:  " + std::to_string(a.percentage) + "% OF "))
+        << judged[i].score;
+  }
+}
+
+TEST(StudyMode, CarriedBoxesOrderTheDrawWhereTheHistoryHasNoLaterAnswer) {
+  std::vector<StoredRow> rows;
+  for (int n : {3, 5, 8, 13, 21}) rows.push_back(QuestionRow(n, 1));
+  // 13 was missed elsewhere; 5 was known well a minute ago (not due); 99 is in no bank here.
+  const std::vector<CarriedBox> carried = {{.number = 13, .box = 1, .last = kRigTime - 3600},
+                                           {.number = 5, .box = 5, .last = kRigTime - 60},
+                                           {.number = 99, .box = 1, .last = kRigTime}};
+  StudyRig rig(
+      rows, 5, [](std::size_t, const Showing& s) { return s.correctPlace; }, {}, carried);
+  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  ASSERT_EQ(rig.showings.size(), 5u);
+  EXPECT_EQ(rig.showings.front().number, 13) << "the missed question first";
+  EXPECT_EQ(rig.showings.back().number, 5) << "the one not due last";
+  // The next test: each carried box moved on by this run's answer (13 to box 2, 5 stays in
+  // box 5), the others from the history (box 2): none due, the soonest due first.
+  rig.quiz.TestStart();
+  EXPECT_EQ(rig.quiz.QuestionLoop(), LoopExit::TestDone);
+  ASSERT_EQ(rig.showings.size(), 10u);
+  EXPECT_EQ(rig.showings[5].number, 13);
+  EXPECT_EQ(rig.showings[9].number, 5) << "box 5: due in 15 days";
+}
+
 TEST(StudyMode, ABankRebuiltWithTheSameQuestionsKeepsTheRunAChangedOneStartsAfresh) {
   std::vector<StoredRow> rows = {QuestionRow(1, 2), QuestionRow(2, 4)};
   StudyRig rig(rows, 1, [](std::size_t, const Showing& s) { return s.correctPlace; });
@@ -274,7 +322,8 @@ TEST(StudyMode, TheBankIsReadARowAtATimeWithTheIdentityOfItsRowsInNumberOrder) {
 }
 
 TEST(StudyMode, ABankWithOneQuestionChangedKeepsTheHistoryOfTheOthers) {
-  const std::string path = FreshHistoryPath();
+  const TempDir dir;
+  const std::string path = dir / "history.db";
   std::int64_t clock = 1'700'000'000;
   const auto settings = [&] {
     return StudySettings{.historyPath = path, .seed = 9, .unixNow = [&] { return clock; }};
@@ -288,9 +337,9 @@ TEST(StudyMode, ABankWithOneQuestionChangedKeepsTheHistoryOfTheOthers) {
     StudySession first(settings());
     first.BankRead(store, bank.path());
     first.StartTest(1, 79);
-    first.Judged({.qnum = "#1", .choice = 1, .right = false, .seconds = 2.0});
-    first.Judged({.qnum = "#2", .choice = 1, .right = false, .seconds = 2.0});
-    first.Judged({.qnum = "#3", .choice = 1, .right = true, .seconds = 2.0});
+    first.Judged({.number = 1, .chosen = 1, .right = false, .seconds = 2.0});
+    first.Judged({.number = 2, .chosen = 1, .right = false, .seconds = 2.0});
+    first.Judged({.number = 3, .chosen = 1, .right = true, .seconds = 2.0});
     ASSERT_EQ(first.Problem(), "");
   }
   // The next day, #2 reworded: a new bank; #2 starts afresh, #1 and #3 keep their answers.
@@ -320,7 +369,6 @@ TEST(StudyMode, ABankWithOneQuestionChangedKeepsTheHistoryOfTheOthers) {
     numbers.insert(line.substr(field + 1, line.find(',', field + 1) - field - 1));
   }
   EXPECT_EQ(numbers, (std::multiset<std::string>{"1", "3"})) << report.text;
-  for (const char* end : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path + end);
 }
 
 TEST(StudyMode, TheNoteShowsBelowTheAnswersUntilTheNextQuestion) {

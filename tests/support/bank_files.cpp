@@ -1,9 +1,5 @@
 #include "support/bank_files.h"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <filesystem>
 #include <stdexcept>
 
 #include "bank/writer.h"
@@ -27,17 +23,9 @@ void WriteBankFile(const std::string& path, const std::vector<StoredRow>& rows,
   }
 }
 
-TempBank::TempBank(const std::vector<StoredRow>& rows, const BankNotes& notes) {
-  static std::atomic<int> serial{0};
-  path_ = (std::filesystem::temp_directory_path() /
-           ("myolex_bank_" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + ".dat"))
-              .string();
+TempBank::TempBank(const std::vector<StoredRow>& rows, const BankNotes& notes)
+    : path_(dir_ / "Anatomy.dat") {
   WriteBankFile(path_, rows, notes);
-}
-
-TempBank::~TempBank() {
-  std::error_code ec;
-  std::filesystem::remove(path_, ec);
 }
 
 }  // namespace myolex::testing

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bank/store.h"
+#include "support/temp_dir.h"
 
 namespace myolex::testing {
 
@@ -12,18 +13,18 @@ namespace myolex::testing {
 // (1-5; 0 for none) carrying the "*" mark.
 StoredRow QuestionRow(int number, int marked);
 
-// A bank file of rows under a fresh name in the temporary directory, removed when this goes.
-// Throws std::runtime_error when the file cannot be written.
+// A bank file of rows, Anatomy.dat in a fresh temporary directory, removed with whatever was
+// made beside it when this goes. Throws std::runtime_error when the file cannot be written.
 class TempBank {
  public:
   explicit TempBank(const std::vector<StoredRow>& rows, const BankNotes& notes = {});
-  ~TempBank();
   TempBank(const TempBank&) = delete;
   TempBank& operator=(const TempBank&) = delete;
 
   const std::string& path() const { return path_; }
 
  private:
+  TempDir dir_;
   std::string path_;
 };
 

@@ -109,32 +109,23 @@ void WarnOfFormulas(const std::string& dbPath, const std::vector<StoredRow>& row
 
 }  // namespace
 
-ToolStatus PlanOutput(OutputTarget& target, const char* command, const std::string& outPath,
-                      const std::string& inputPath, std::ostream& err) {
-  switch (target.Plan(outPath, inputPath)) {
-    case OutputTarget::Verdict::kFine:
-      return ToolStatus::Fine;
-    case OutputTarget::Verdict::kIsInput:
-      err << kPrefix << command << ": " << target.fault() << '\n';
-      return ToolStatus::Usage;
-    case OutputTarget::Verdict::kRefused:
-      break;
+Result<> PlanOutput(OutputTarget& target, const char* command, const std::string& outPath,
+                    const std::string& inputPath) {
+  Result<> planned = target.Plan(outPath, inputPath);
+  if (!planned && planned.fault().status == ToolStatus::Usage) {
+    return Prefixed(std::string(command) + ": ", planned);
   }
-  err << kPrefix << target.fault() << '\n';
-  return ToolStatus::DataFaults;
+  return planned;
 }
 
-ToolStatus SendOutput(OutputTarget& target, const std::string& outPath, std::string_view text,
-                      std::ostream& out, std::ostream& err) {
+Result<> SendOutput(OutputTarget& target, const std::string& outPath, std::string_view text,
+                    std::ostream& out) {
   if (outPath.empty()) {
     out << text;  // a failed write is reported where standard output is finished
-    return ToolStatus::Fine;
+    return {};
   }
-  if (!target.Write(text)) {
-    err << kPrefix << outPath << ": " << target.fault() << '\n';
-    return ToolStatus::DataFaults;
-  }
-  return ToolStatus::Fine;
+  if (Result<> wrote = target.Write(text); !wrote) return Prefixed(outPath + ": ", wrote);
+  return {};
 }
 
 void ListCsvFaults(const std::string& csvPath, const std::vector<BankFault>& shown,
@@ -183,17 +174,11 @@ void ReportNotes(std::size_t noted, int count, std::ostream& out) {
   out << "  notes: " << noted << " of " << count << (count == 1 ? " question\n" : " questions\n");
 }
 
-bool ReadBankText(const std::string& inPath, std::string& text, std::ostream& err) {
-  std::string error;
-  if (!ReadInput(inPath, text, error)) {
-    err << kPrefix << inPath << ": " << error << '\n';
-    return false;
-  }
-  if (const auto fault = SpreadsheetFileFault(text)) {
-    err << kPrefix << inPath << ": " << *fault << '\n';
-    return false;
-  }
-  return true;
+Result<std::string> ReadBankText(const std::string& inPath) {
+  Result<std::string> text = ReadInput(inPath);
+  if (!text) return Prefixed(inPath + ": ", text);
+  if (const auto fault = SpreadsheetFileFault(*text)) return DataFault(inPath + ": " + *fault);
+  return text;
 }
 
 void ReportPlain(const PlainCounts& plain, std::ostream& out) {
@@ -221,15 +206,13 @@ void ReportBuilt(const std::string& inPath, const std::string& outPath, std::siz
   }
 }
 
-ToolStatus Build(const std::string& inPath, const std::string& outPath, const ReadOptions& options,
-                 std::ostream& out, std::ostream& err) {
+Result<> Build(const std::string& inPath, const std::string& outPath, const ReadOptions& options,
+               std::ostream& out, std::ostream& err) {
   OutputTarget target;
-  if (const ToolStatus status = PlanOutput(target, "build", outPath, inPath, err);
-      status != ToolStatus::Fine) {
-    return status;
-  }
-  std::string text;
-  if (!ReadBankText(inPath, text, err)) return ToolStatus::DataFaults;
+  if (Result<> planned = PlanOutput(target, "build", outPath, inPath); !planned) return planned;
+  Result<std::string> read = ReadBankText(inPath);
+  if (!read) return read.fault();
+  const std::string& text = *read;
   const BankFormat format = options.from ? *options.from : DetectFormat(text);
   if (format != BankFormat::kCsv) {
     return BuildImported(inPath, outPath, text, format, options, target, out, err);
@@ -284,49 +267,41 @@ ToolStatus Build(const std::string& inPath, const std::string& outPath, const Re
   };
   const bool straight = target.Straight();
   if (straight) scan(nullptr);
-  bool written = false;
+  Result<> written;
   if (faults.total() == 0) {
-    written = target.WriteFile([&](const std::string& path, std::string& error) {
+    written = target.WriteFile([&](const std::string& path) -> Result<> {
       std::optional<BankWriter> writer(std::in_place, path);
       const bool inOrder = !straight && scan(&*writer);
-      if (faults.total() > 0) return false;
+      if (faults.total() > 0) return DataFault("");  // listed below, and nothing written
       if (!inOrder) {
         if (!straight) {
           // Begun again in an empty file: the rows written so far are gone.
           writer.reset();
           const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-          if (fd < 0) {
-            error = std::strerror(errno);
-            return false;
-          }
+          if (fd < 0) return DataFault(std::strerror(errno));
           close(fd);
           writer.emplace(path);
         }
         writeByNumber(*writer);
       }
-      if (writer->error().empty() && writer->Finish()) return true;
-      error = writer->error();
-      return false;
+      if (writer->error().empty() && writer->Finish()) return {};
+      return DataFault(writer->error());
     });
   }
   if (faults.total() > 0) {
     ListCsvFaults(inPath, faults.shown(), faults.total(), err);
-    err << kPrefix << faults.total() << (faults.total() == 1 ? " fault" : " faults") << "; "
-        << outPath << " not written\n";
-    return ToolStatus::DataFaults;
+    return DataFault(std::to_string(faults.total()) + (faults.total() == 1 ? " fault" : " faults") +
+                     "; " + outPath + " not written");
   }
-  if (!written) {
-    err << kPrefix << outPath << ": " << target.fault() << '\n';
-    return ToolStatus::DataFaults;
-  }
+  if (!written) return Prefixed(outPath + ": ", written);
   std::vector<bool> numbered(rowStart.size());
   for (std::size_t n = 0; n < rowStart.size(); ++n) numbered[n] = rowStart[n] != kNone;
   ReportBuilt(inPath, outPath, count, numbered, options.plainPunctuation ? &plain : nullptr, out,
               err);
-  return ToolStatus::Fine;
+  return {};
 }
 
-ToolStatus Check(const std::string& dbPath, std::ostream& out, std::ostream& err) {
+Result<> Check(const std::string& dbPath, std::ostream& out, std::ostream& err) {
   QuestionStore store;
   std::vector<StoredRow> rows;
   BankNotes notes;
@@ -353,8 +328,7 @@ ToolStatus Check(const std::string& dbPath, std::ostream& out, std::ostream& err
       present[static_cast<std::size_t>(n)] = !store.EndOfTable();
     }
   } catch (const StoreError& e) {
-    err << kPrefix << dbPath << ": " << e.what() << '\n';
-    return ToolStatus::DataFaults;
+    return DataFault(dbPath + ": " + e.what());
   }
 
   // As build does: the first faults say what is wrong, a count stands for the rest.
@@ -370,20 +344,16 @@ ToolStatus Check(const std::string& dbPath, std::ostream& out, std::ostream& err
   if (!notes.empty()) ReportNotes(noted, count, out);
   ListFaultsNotShown(dbPath, faults, err);
   if (faults > 0) {
-    err << kPrefix << dbPath << ": " << faults << (faults == 1 ? " fault\n" : " faults\n");
-    return ToolStatus::DataFaults;
+    return DataFault(dbPath + ": " + std::to_string(faults) + (faults == 1 ? " fault" : " faults"));
   }
-  return ToolStatus::Fine;
+  return {};
 }
 
-ToolStatus Export(const std::string& dbPath, const std::string& outPath,
-                  const ExportOptions& options, std::ostream& out, std::ostream& err) {
+Result<> Export(const std::string& dbPath, const std::string& outPath, const ExportOptions& options,
+                std::ostream& out, std::ostream& err) {
   OutputTarget target;
   if (!outPath.empty()) {
-    if (const ToolStatus status = PlanOutput(target, "export", outPath, dbPath, err);
-        status != ToolStatus::Fine) {
-      return status;
-    }
+    if (Result<> planned = PlanOutput(target, "export", outPath, dbPath); !planned) return planned;
   }
   std::vector<StoredRow> rows;
   BankNotes notes;
@@ -393,8 +363,7 @@ ToolStatus Export(const std::string& dbPath, const std::string& outPath,
     rows = store.StoredRows();
     notes = store.StoredNotes();
   } catch (const StoreError& e) {
-    err << kPrefix << dbPath << ": " << e.what() << '\n';
-    return ToolStatus::DataFaults;
+    return DataFault(dbPath + ": " + e.what());
   }
   const std::vector<std::string> lost = NotesWithoutQuestion(rows, notes);
   for (const std::string& qnum : lost) {
@@ -408,17 +377,16 @@ ToolStatus Export(const std::string& dbPath, const std::string& outPath,
   std::size_t faults = ListRowFaults(dbPath, rows, 0, err);
   faults = ListNoteFaults(dbPath, notes, lost, false, faults, err);
   ListFaultsNotShown(dbPath, faults, err);
-  if (const ToolStatus status = SendOutput(
-          target, outPath, ExportText(dbPath, std::move(rows), notes, options, err), out, err);
-      status != ToolStatus::Fine) {
-    return status;
+  if (Result<> sent = SendOutput(target, outPath,
+                                 ExportText(dbPath, std::move(rows), notes, options, err), out);
+      !sent) {
+    return sent;
   }
   if (faults > 0) {
-    err << kPrefix << dbPath << ": " << faults << (faults == 1 ? " fault" : " faults")
-        << "; exported as stored, but check and build refuse it\n";
-    return ToolStatus::DataFaults;
+    return DataFault(dbPath + ": " + std::to_string(faults) + (faults == 1 ? " fault" : " faults") +
+                     "; exported as stored, but check and build refuse it");
   }
-  return ToolStatus::Fine;
+  return {};
 }
 
 }  // namespace myolex::bank

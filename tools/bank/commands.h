@@ -1,4 +1,5 @@
-// The commands of myolex-bank and the exit statuses of the tool.
+// The commands of myolex-bank. Each writes its reports and warnings as it goes, and returns
+// what stopped it (its last message and the exit status) as its Result.
 #pragma once
 
 #include <optional>
@@ -11,15 +12,9 @@
 #include "bank/format.h"
 #include "bank/import.h"
 #include "files.h"
+#include "result.h"
 
 namespace myolex::bank {
-
-// Every exit status of myolex-bank.
-enum class ToolStatus : int {
-  Fine = 0,        // the command did what it was asked
-  DataFaults = 1,  // faults in the data, or a file that cannot be read or written
-  Usage = 2,       // a wrong command line, or an output file that is also the input
-};
 
 // How many of a CSV's faults are listed; a count stands for the rest, which (a stray quote)
 // would bury what is wrong.
@@ -36,17 +31,17 @@ struct ReadOptions {
 // Builds the question database outPath from the bank inPath in CSV, GIFT, Aiken or Moodle XML
 // (through a temporary file that is renamed on success; on a fault nothing is left behind and an
 // existing outPath stays as it was).
-ToolStatus Build(const std::string& inPath, const std::string& outPath, const ReadOptions& options,
-                 std::ostream& out, std::ostream& err);
+Result<> Build(const std::string& inPath, const std::string& outPath, const ReadOptions& options,
+               std::ostream& out, std::ostream& err);
 // Opens dbPath as the quiz does, checks every stored row and reports the areas' questions.
-ToolStatus Check(const std::string& dbPath, std::ostream& out, std::ostream& err);
+Result<> Check(const std::string& dbPath, std::ostream& out, std::ostream& err);
 // Checks the bank inPath ("-": standard input) in any of its formats as build does, writing
 // nothing, and reports the areas' questions as check does.
-ToolStatus CheckText(const std::string& inPath, const ReadOptions& options, std::ostream& out,
-                     std::ostream& err);
-// Reads inPath ("-": standard input) for build or check: false after a message when it cannot
-// be read or is a spreadsheet's own file (one line that says how to save it as CSV).
-bool ReadBankText(const std::string& inPath, std::string& text, std::ostream& err);
+Result<> CheckText(const std::string& inPath, const ReadOptions& options, std::ostream& out,
+                   std::ostream& err);
+// Reads inPath ("-": standard input) for build or check: its text, or a fault when it cannot be
+// read or is a spreadsheet's own file (one line that says how to save it as CSV).
+Result<std::string> ReadBankText(const std::string& inPath);
 // The faults of a bank's text listed as build and check list them: the first kFaultsShown, then
 // how many more. Collects them one at a time.
 class FaultList {
@@ -71,12 +66,12 @@ void ReportBuilt(const std::string& inPath, const std::string& outPath, std::siz
 // The line that says what plain punctuation replaced.
 void ReportPlain(const PlainCounts& plain, std::ostream& out);
 // Builds outPath from a bank in GIFT, Aiken or Moodle XML (text, read from inPath).
-ToolStatus BuildImported(const std::string& inPath, const std::string& outPath,
-                         std::string_view text, BankFormat format, const ReadOptions& options,
-                         OutputTarget& target, std::ostream& out, std::ostream& err);
+Result<> BuildImported(const std::string& inPath, const std::string& outPath, std::string_view text,
+                       BankFormat format, const ReadOptions& options, OutputTarget& target,
+                       std::ostream& out, std::ostream& err);
 // Writes a starting bank to outPath, or to out when outPath is empty: the header and one
 // example question of each test area, its correct answer marked.
-ToolStatus Template(const std::string& outPath, std::ostream& out, std::ostream& err);
+Result<> Template(const std::string& outPath, std::ostream& out);
 // Writes name's question count and, for each test area, its questions and the numbers missing;
 // present is indexed by question number, at least up to the highest an area can draw.
 void ReportAreas(const std::string& name, int count, const std::vector<bool>& present,
@@ -90,14 +85,12 @@ void ReportNotes(std::size_t noted, int count, std::ostream& out);
 void ListCsvFaults(const std::string& csvPath, const std::vector<BankFault>& shown,
                    std::size_t total, std::ostream& err);
 
-// Plans target for outPath, which must not be inputPath (for command's message); Fine when it
-// may be written, else the status after a message.
-ToolStatus PlanOutput(OutputTarget& target, const char* command, const std::string& outPath,
-                      const std::string& inputPath, std::ostream& err);
-// Writes text through target, planned for outPath, or to out when outPath is empty; Fine, or
-// the status after a message.
-ToolStatus SendOutput(OutputTarget& target, const std::string& outPath, std::string_view text,
-                      std::ostream& out, std::ostream& err);
+// Plans target for outPath, which must not be inputPath (command names the usage fault).
+Result<> PlanOutput(OutputTarget& target, const char* command, const std::string& outPath,
+                    const std::string& inputPath);
+// Writes text through target, planned for outPath, or to out when outPath is empty.
+Result<> SendOutput(OutputTarget& target, const std::string& outPath, std::string_view text,
+                    std::ostream& out);
 
 // How export writes: the format, and for CSV a byte-order mark (which spreadsheets take for
 // UTF-8 without asking).
@@ -108,8 +101,8 @@ struct ExportOptions {
 
 // Writes the bank of dbPath in a format (canonical CSV by default) to outPath, or to out when
 // outPath is empty.
-ToolStatus Export(const std::string& dbPath, const std::string& outPath,
-                  const ExportOptions& options, std::ostream& out, std::ostream& err);
+Result<> Export(const std::string& dbPath, const std::string& outPath, const ExportOptions& options,
+                std::ostream& out, std::ostream& err);
 // The text of rows and notes in options' format, with what that format cannot hold said on err.
 std::string ExportText(const std::string& dbPath, std::vector<StoredRow> rows,
                        const BankNotes& notes, const ExportOptions& options, std::ostream& err);

@@ -47,22 +47,12 @@ class SignalsHeld {
   sigset_t before_;
 };
 
-// A new file beside target, removed unless Commit() renamed it onto the target. Invariant:
-// fd_ >= 0 exactly while the file exists under path_ and is not yet renamed.
+// A new file beside target once Create() made it, removed unless Commit() renamed it onto the
+// target. Invariant: fd_ >= 0 exactly while the file exists under path_ and is not yet renamed.
+// Faults say why in their messages (strerror's words).
 class TempFile {
  public:
-  explicit TempFile(const std::string& target) : target_(target) {
-    const auto [dir, name] = SplitPath(target);
-    std::string pattern = dir + "/." + name + ".XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    fd_ = mkstemp(buf.data());
-    if (fd_ < 0) {
-      error_ = errno;
-      return;
-    }
-    path_ = buf.data();
-  }
+  explicit TempFile(const std::string& target) : target_(target) {}
   ~TempFile() {
     if (fd_ < 0) return;
     close(fd_);
@@ -71,73 +61,69 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
-  bool ok() const { return fd_ >= 0; }
+  Result<> Create() {
+    const auto [dir, name] = SplitPath(target_);
+    std::string pattern = dir + "/." + name + ".XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    fd_ = mkstemp(buf.data());
+    if (fd_ < 0) return DataFault(Reason(errno));
+    path_ = buf.data();
+    return {};
+  }
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
-  // The errno of the last failure.
-  int error() const { return error_; }
 
   // Flushes the file to disk and renames it onto the target.
-  bool Commit() {
-    if (fsync(fd_) != 0 || close(fd_) != 0) {
-      error_ = errno;
-      return false;
-    }
+  Result<> Commit() {
+    if (fsync(fd_) != 0 || close(fd_) != 0) return DataFault(Reason(errno));
     fd_ = -1;
     if (rename(path_.c_str(), target_.c_str()) != 0) {
-      error_ = errno;
+      const Fault fault = DataFault(Reason(errno));
       unlink(path_.c_str());
-      return false;
+      return fault;
     }
-    return true;
+    return {};
   }
 
  private:
   std::string target_;
   std::string path_;
   int fd_ = -1;
-  int error_ = 0;
 };
 
 }  // namespace
 
-bool ReadInput(const std::string& path, std::string& text, std::string& error) {
+Result<std::string> ReadInput(const std::string& path) {
   const bool standardInput = path == "-";
   const int fd = standardInput ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_NOCTTY);
-  if (fd < 0) {
-    error = "cannot be read (" + Reason(errno) + ")";
-    return false;
-  }
-  struct stat st {};
-  const bool tooLarge = [&] {
-    text.clear();
+  if (fd < 0) return DataFault("cannot be read (" + Reason(errno) + ")");
+  const Fault tooLarge = DataFault(
+      "is larger than any question bank (over 64 MiB; 9,999 questions take at most 31 MB)");
+  Result<std::string> text = [&]() -> Result<std::string> {
+    struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
         static_cast<unsigned long long>(st.st_size) > kMaxInputBytes) {
-      return true;
+      return tooLarge;
     }
+    std::string bytes;
     // A file's text in one piece: growing it would hold the old and the new copy at once.
-    if (S_ISREG(st.st_mode)) text.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
     std::vector<char> chunk(1 << 16);
     for (;;) {
       const ssize_t n = read(fd, chunk.data(), chunk.size());
-      if (n == 0) return false;
+      if (n == 0) return bytes;
       if (n < 0) {
         if (errno == EINTR) continue;
-        error = errno == EISDIR ? "is a directory, not a CSV file"
-                                : "cannot be read (" + Reason(errno) + ")";
-        return false;
+        return DataFault(errno == EISDIR ? "is a directory, not a CSV file"
+                                         : "cannot be read (" + Reason(errno) + ")");
       }
-      text.append(chunk.data(), static_cast<std::size_t>(n));
-      if (text.size() > kMaxInputBytes) return true;
+      bytes.append(chunk.data(), static_cast<std::size_t>(n));
+      if (bytes.size() > kMaxInputBytes) return tooLarge;
     }
   }();
   if (!standardInput) close(fd);
-  if (tooLarge) {
-    text.clear();
-    error = "is larger than any question bank (over 64 MiB; 9,999 questions take at most 31 MB)";
-    return false;
-  }
-  return error.empty();
+  return text;
 }
 
 bool IsDatabaseInput(const std::string& path) {
@@ -167,38 +153,33 @@ bool IsDatabaseInput(const std::string& path) {
            (bytes[3] == '\0' || bytes[2] == '\0'));
 }
 
-OutputTarget::Verdict OutputTarget::Plan(const std::string& path, const std::string& inputPath) {
+Result<> OutputTarget::Plan(const std::string& path, const std::string& inputPath) {
   path_ = path;
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
     struct stat link {};
     if (errno == ENOENT && lstat(path.c_str(), &link) == 0) {
-      fault_ = path + ": is a link to no file; nothing written";
-      return Verdict::kRefused;
+      return DataFault(path + ": is a link to no file; nothing written");
     }
-    return Verdict::kFine;  // a new file (a missing folder is reported when it is created)
+    return {};  // a new file (a missing folder is reported when it is created)
   }
   struct stat input {};
   if (stat(inputPath == "-" ? "/dev/stdin" : inputPath.c_str(), &input) == 0 &&
       input.st_dev == st.st_dev && input.st_ino == st.st_ino) {
-    fault_ = path + " is the input file itself; nothing written";
-    return Verdict::kIsInput;
+    return Fault{ToolStatus::Usage, path + " is the input file itself; nothing written"};
   }
   if (S_ISDIR(st.st_mode)) {
-    fault_ = path + ": is a directory; nothing written";
-    return Verdict::kRefused;
+    return DataFault(path + ": is a directory; nothing written");
   }
   if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
     straight_ = true;
-    return Verdict::kFine;
+    return {};
   }
   if (!S_ISREG(st.st_mode)) {
-    fault_ = path + ": is neither a regular file nor a character device; nothing written";
-    return Verdict::kRefused;
+    return DataFault(path + ": is neither a regular file nor a character device; nothing written");
   }
   if (access(path.c_str(), W_OK) != 0) {
-    fault_ = path + ": cannot be replaced (" + Reason(errno) + ")";
-    return Verdict::kRefused;
+    return DataFault(path + ": cannot be replaced (" + Reason(errno) + ")");
   }
   // Through links: the file they lead to is replaced, the links stay.
   if (char* real = realpath(path.c_str(), nullptr)) {
@@ -207,89 +188,74 @@ OutputTarget::Verdict OutputTarget::Plan(const std::string& path, const std::str
   }
   exists_ = true;
   old_ = st;
-  return Verdict::kFine;
+  return {};
 }
 
-bool OutputTarget::Write(std::string_view bytes) {
+Result<> OutputTarget::Write(std::string_view bytes) {
   if (straight_) return WriteStraight(bytes);
-  return WriteBeside([&](int fd, const std::string&, std::string& error) {
-    const int reason = WriteAll(fd, bytes);
-    if (reason != 0) error = Reason(reason);
-    return reason == 0;
-  });
+  return WriteBeside([&](int fd, const std::string&) { return WriteAll(fd, bytes); });
 }
 
-bool OutputTarget::WriteFile(const Filler& fill) {
+Result<> OutputTarget::WriteFile(const Filler& fill) {
   if (!straight_) {
-    return WriteBeside(
-        [&](int, const std::string& path, std::string& error) { return fill(path, error); });
+    return WriteBeside([&](int, const std::string& path) { return fill(path); });
   }
   // A device or a FIFO is opened first, with no signal held, as the open may wait for a reader;
   // only then is the file made, where temporary files go, and its name is gone before a byte is
   // sent (the writes may wait too): a tool stopped while it waits leaves no file behind.
+  const auto notWritten = [](const std::string& reason) {
+    return DataFault("cannot be written (" + reason + ")");
+  };
   const int fd = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    fault_ = "cannot be written (" + Reason(errno) + ")";
-    return false;
-  }
+  if (fd < 0) return notWritten(Reason(errno));
   int made = -1;  // the finished file, open for reading, its name removed
+  Result<> filled;
   {
     SignalsHeld held;
     const char* dir = std::getenv("TMPDIR");
     TempFile temp(std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/myolex-bank");
-    std::string error;
-    if (!temp.ok()) {
-      fault_ = "cannot be created (" + Reason(temp.error()) + ")";
-    } else if (!fill(temp.path(), error)) {
-      fault_ = "cannot be written (" + error + ")";
+    if (const Result<> created = temp.Create(); !created) {
+      filled = DataFault("cannot be created (" + created.fault().message + ")");
+    } else if (const Result<> wrote = fill(temp.path()); !wrote) {
+      filled = notWritten(wrote.fault().message);
     } else if ((made = open(temp.path().c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
-      fault_ = "cannot be written (" + Reason(errno) + ")";
+      filled = notWritten(Reason(errno));
     }
   }  // the name is removed here, before the signals act again
   if (made < 0) {
     close(fd);
-    return false;
+    return filled;
   }
-  int reason = 0;
+  Result<> sent;
   std::vector<char> chunk(1 << 16);
-  while (reason == 0) {
+  while (sent) {
     const ssize_t n = read(made, chunk.data(), chunk.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) reason = errno;
+    if (n < 0) sent = DataFault(Reason(errno));
     if (n <= 0) break;
-    reason = WriteAll(fd, std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+    sent = WriteAll(fd, std::string_view(chunk.data(), static_cast<std::size_t>(n)));
   }
   close(made);
-  if (close(fd) != 0 && reason == 0) reason = errno;
-  if (reason != 0) {
-    fault_ = "cannot be written (" + Reason(reason) + ")";
-    return false;
-  }
-  return true;
+  if (close(fd) != 0 && sent) sent = DataFault(Reason(errno));
+  if (!sent) return notWritten(sent.fault().message);
+  return {};
 }
 
-bool OutputTarget::WriteStraight(std::string_view bytes) {
+Result<> OutputTarget::WriteStraight(std::string_view bytes) {
   const int fd = open(path_.c_str(), O_WRONLY | O_NOCTTY);
-  if (fd < 0) {
-    fault_ = "cannot be written (" + Reason(errno) + ")";
-    return false;
-  }
-  int error = WriteAll(fd, bytes);
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) {
-    fault_ = "cannot be written (" + Reason(error) + ")";
-    return false;
-  }
-  return true;
+  if (fd < 0) return DataFault("cannot be written (" + Reason(errno) + ")");
+  Result<> wrote = WriteAll(fd, bytes);
+  if (close(fd) != 0 && wrote) wrote = DataFault(Reason(errno));
+  if (!wrote) return DataFault("cannot be written (" + wrote.fault().message + ")");
+  return {};
 }
 
-bool OutputTarget::WriteBeside(
-    const std::function<bool(int fd, const std::string& path, std::string& error)>& fill) {
+Result<> OutputTarget::WriteBeside(
+    const std::function<Result<>(int fd, const std::string& path)>& fill) {
   SignalsHeld held;
   TempFile temp(path_);
-  if (!temp.ok()) {
-    fault_ = "cannot be created (" + Reason(temp.error()) + ")";
-    return false;
+  if (const Result<> created = temp.Create(); !created) {
+    return DataFault("cannot be created (" + created.fault().message + ")");
   }
   if (exists_) {
     fchmod(temp.fd(), old_.st_mode & 07777);
@@ -304,15 +270,13 @@ bool OutputTarget::WriteBeside(
     umask(mask);
     fchmod(temp.fd(), 0666 & ~mask);
   }
-  if (std::string error; !fill(temp.fd(), temp.path(), error)) {
-    fault_ = "cannot be written (" + error + ")";
-    return false;
+  if (const Result<> wrote = fill(temp.fd(), temp.path()); !wrote) {
+    return DataFault("cannot be written (" + wrote.fault().message + ")");
   }
-  if (!temp.Commit()) {
-    fault_ = "cannot be written (" + Reason(temp.error()) + ")";
-    return false;
+  if (const Result<> committed = temp.Commit(); !committed) {
+    return DataFault("cannot be written (" + committed.fault().message + ")");
   }
-  return true;
+  return {};
 }
 
 }  // namespace myolex::bank

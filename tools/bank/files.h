@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "result.h"
+
 namespace myolex::bank {
 
 // The largest input the tool reads. A full bank (9,999 questions of 5 + 255 + 5 x 150
@@ -16,10 +18,9 @@ namespace myolex::bank {
 // larger than twice that is no question bank.
 inline constexpr std::size_t kMaxInputBytes = std::size_t{64} << 20;
 
-// Reads all of path ("-": standard input; at most kMaxInputBytes) into text; on failure false and a
-// message
-// ("is a directory", "cannot be read (...)", ...) for "FILE: message".
-bool ReadInput(const std::string& path, std::string& text, std::string& error);
+// All of path ("-": standard input; at most kMaxInputBytes), or a fault whose message ("is a
+// directory, not a CSV file", "cannot be read (...)", ...) is for "FILE: message".
+Result<std::string> ReadInput(const std::string& path);
 
 // Whether check is to open path as a database, by its first bytes: an SQLite database, a file
 // that cannot be opened (the store says why), and binary data that is no spreadsheet's file;
@@ -32,35 +33,31 @@ bool IsDatabaseInput(const std::string& path);
 // directory and any other kind of file are refused.
 class OutputTarget {
  public:
-  // What Plan found: fine, the input itself (wrong usage) or a file the tool will not write.
-  enum class Verdict { kFine, kIsInput, kRefused };
-
-  // Decides how to write path, which must not be inputPath ("-": standard input). fault() then
-  // says why not.
-  Verdict Plan(const std::string& path, const std::string& inputPath);
-  const std::string& fault() const { return fault_; }
+  // Decides how to write path, which must not be inputPath ("-": standard input); the fault
+  // says why not: the input itself is wrong usage, a file the tool will not write a data fault.
+  // Its message names path.
+  Result<> Plan(const std::string& path, const std::string& inputPath);
   // True for a device or a FIFO, written straight into (opening it may wait for a reader).
   bool Straight() const { return straight_; }
 
-  // Writes bytes to the planned target; on failure false and fault() says why.
-  bool Write(std::string_view bytes);
+  // Writes bytes to the planned target; the fault's message is for "FILE: message".
+  Result<> Write(std::string_view bytes);
   // Writes the planned target through fill, which writes a whole file at the path it is given
   // (a new empty file: beside the target, or for a device or a FIFO a temporary one whose bytes
-  // are then sent) or returns false with a message in its error.
-  using Filler = std::function<bool(const std::string& path, std::string& error)>;
-  bool WriteFile(const Filler& fill);
+  // are then sent) or fails with the reason as its message. The fault's message is for
+  // "FILE: message".
+  using Filler = std::function<Result<>(const std::string& path)>;
+  Result<> WriteFile(const Filler& fill);
 
  private:
   // Fills a new file beside the target (its descriptor and path) and renames it into place.
-  bool WriteBeside(
-      const std::function<bool(int fd, const std::string& path, std::string& error)>& fill);
-  bool WriteStraight(std::string_view bytes);
+  Result<> WriteBeside(const std::function<Result<>(int fd, const std::string& path)>& fill);
+  Result<> WriteStraight(std::string_view bytes);
 
   std::string path_;       // the file written: path as given, or the file its links lead to
   bool straight_ = false;  // written straight into (a device or a FIFO)
   bool exists_ = false;    // a regular file is replaced; old_ then holds its status
   struct stat old_ {};
-  std::string fault_;
 };
 
 }  // namespace myolex::bank

@@ -16,9 +16,9 @@ bool BlankAtAnEnd(std::string_view s) {
 
 }  // namespace
 
-ToolStatus BuildImported(const std::string& inPath, const std::string& outPath,
-                         std::string_view text, BankFormat format, const ReadOptions& options,
-                         OutputTarget& target, std::ostream& out, std::ostream& err) {
+Result<> BuildImported(const std::string& inPath, const std::string& outPath, std::string_view text,
+                       BankFormat format, const ReadOptions& options, OutputTarget& target,
+                       std::ostream& out, std::ostream& err) {
   // One pass reads and checks every question, keeping where each number's question starts (and
   // views of its texts where they stand in the file as they are); the questions are read again,
   // or taken from those views, by number, as they go into the database.
@@ -39,11 +39,10 @@ ToolStatus BuildImported(const std::string& inPath, const std::string& outPath,
       });
   if (faults.total() > 0) {
     ListCsvFaults(inPath, faults.shown(), faults.total(), err);
-    err << kPrefix << faults.total() << (faults.total() == 1 ? " fault" : " faults") << "; "
-        << outPath << " not written\n";
-    return ToolStatus::DataFaults;
+    return DataFault(std::to_string(faults.total()) + (faults.total() == 1 ? " fault" : " faults") +
+                     "; " + outPath + " not written");
   }
-  const bool written = target.WriteFile([&](const std::string& path, std::string& error) {
+  const Result<> written = target.WriteFile([&](const std::string& path) -> Result<> {
     BankWriter writer(path);
     StoredRow row;
     std::string note;
@@ -53,18 +52,14 @@ ToolStatus BuildImported(const std::string& inPath, const std::string& outPath,
                     note);
       if (!writer.Add(row, note)) break;
     }
-    if (writer.error().empty() && writer.Finish()) return true;
-    error = writer.error();
-    return false;
+    if (writer.error().empty() && writer.Finish()) return {};
+    return DataFault(writer.error());
   });
-  if (!written) {
-    err << kPrefix << outPath << ": " << target.fault() << '\n';
-    return ToolStatus::DataFaults;
-  }
+  if (!written) return Prefixed(outPath + ": ", written);
   std::vector<bool> numbered(start.size());
   for (std::size_t n = 0; n < start.size(); ++n) numbered[n] = start[n].offset != kNone;
   ReportBuilt(inPath, outPath, count, numbered, how.plain, out, err);
-  return ToolStatus::Fine;
+  return {};
 }
 
 std::string ExportText(const std::string& dbPath, std::vector<StoredRow> rows,

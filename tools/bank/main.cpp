@@ -102,11 +102,21 @@ constexpr const char* kTemplateHelp =
 
 constexpr const char* kVersionText = "myolex-bank (Myolex) " MYOLEX_VERSION "\n";
 
+using myolex::bank::Fault;
+using myolex::bank::Result;
 using myolex::bank::ToolStatus;
 
+// A wrong command line: what is wrong, and where to read how it goes.
 ToolStatus Usage(std::ostream& err, const std::string& what) {
   err << "myolex-bank: " << what << "\nTry \"myolex-bank --help\".\n";
   return ToolStatus::Usage;
+}
+
+// How a command ended: its fault's message is the last line, its status the tool's.
+ToolStatus Ended(const Result<>& result, std::ostream& err) {
+  if (result) return ToolStatus::Fine;
+  err << "myolex-bank: " << result.fault().message << '\n';
+  return result.fault().status;
 }
 
 // The tool's options, read the same for every command (each command takes only its own).
@@ -130,16 +140,14 @@ struct CommandArgs {
   std::vector<std::string> given;  // the long options given, for the commands that take none
 };
 
-// A command's arguments as read (after the command's own word); false and fault on a usage
-// fault.
-bool CommandArguments(const std::vector<myolex::ReadArgument>& read, CommandArgs& parsed,
-                      std::string& fault) {
+// A command's arguments as read (after the command's own word), or the usage fault.
+Result<CommandArgs> CommandArguments(const std::vector<myolex::ReadArgument>& read) {
+  CommandArgs parsed;
+  const auto usage = [](std::string what) { return Fault{ToolStatus::Usage, std::move(what)}; };
+  std::string fault;
   for (std::size_t i = 1; i < read.size(); ++i) {
     const myolex::ReadArgument& a = read[i];
-    if (a.kind == myolex::ReadArgument::Kind::kFault) {
-      fault = a.fault;
-      return false;
-    }
+    if (a.kind == myolex::ReadArgument::Kind::kFault) return usage(a.fault);
     if (a.kind == myolex::ReadArgument::Kind::kOperand) {
       parsed.positional.push_back(a.value);
       continue;
@@ -156,12 +164,12 @@ bool CommandArguments(const std::vector<myolex::ReadArgument>& read, CommandArgs
     switch (a.option) {
       case kFrom:
         parsed.given.push_back("--from");
-        if (!format("from", parsed.read.from)) return false;
+        if (!format("from", parsed.read.from)) return usage(fault);
         continue;
       case kTo: {
         parsed.given.push_back("--to");
         std::optional<myolex::BankFormat> to;
-        if (!format("to", to)) return false;
+        if (!format("to", to)) return usage(fault);
         parsed.write.to = *to;
         continue;
       }
@@ -169,8 +177,7 @@ bool CommandArguments(const std::vector<myolex::ReadArgument>& read, CommandArgs
         parsed.given.push_back("--area");
         parsed.read.area = myolex::AreaNamed(a.value);
         if (!parsed.read.area) {
-          fault = "\"--area\" takes lower, upper or general, not \"" + a.value + "\"";
-          return false;
+          return usage("\"--area\" takes lower, upper or general, not \"" + a.value + "\"");
         }
         continue;
       case kPlain:
@@ -184,18 +191,12 @@ bool CommandArguments(const std::vector<myolex::ReadArgument>& read, CommandArgs
       default:
         break;
     }
-    if (parsed.hasOutput) {
-      fault = "\"-o\" given twice";
-      return false;
-    }
-    if (a.value.empty()) {
-      fault = "\"-o\" needs a file name";
-      return false;
-    }
+    if (parsed.hasOutput) return usage("\"-o\" given twice");
+    if (a.value.empty()) return usage("\"-o\" needs a file name");
     parsed.output = a.value;
     parsed.hasOutput = true;
   }
-  return true;
+  return parsed;
 }
 
 // Runs the command line args, writing to out and err; the exit status.
@@ -234,9 +235,9 @@ ToolStatus Run(const std::vector<std::string>& args, std::ostream& out, std::ost
       return ToolStatus::Fine;
     }
   }
-  CommandArgs parsed;
-  std::string fault;
-  if (!CommandArguments(read, parsed, fault)) return Usage(err, command + ": " + fault);
+  const Result<CommandArgs> arguments = CommandArguments(read);
+  if (!arguments) return Usage(err, command + ": " + arguments.fault().message);
+  const CommandArgs& parsed = *arguments;
   const std::vector<std::string>& positional = parsed.positional;
   // Each long option belongs to the commands it names in the help.
   for (const std::string& option : parsed.given) {
@@ -251,7 +252,7 @@ ToolStatus Run(const std::vector<std::string>& args, std::ostream& out, std::ost
   const bool toStandardOutput = parsed.hasOutput && parsed.output == "-";
   if (command == "template") {
     if (!positional.empty()) return Usage(err, "template: takes no file (write one with -o FILE)");
-    return myolex::bank::Template(toStandardOutput ? "" : parsed.output, out, err);
+    return Ended(myolex::bank::Template(toStandardOutput ? "" : parsed.output, out), err);
   }
   if (positional.size() != 1) {
     return Usage(
@@ -264,17 +265,19 @@ ToolStatus Run(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!parsed.hasOutput)
       return Usage(err, "build: the database file is missing (-o Anatomy.dat)");
     if (toStandardOutput) return Usage(err, "build: the database cannot go to standard output");
-    return myolex::bank::Build(input, parsed.output, parsed.read, out, err);
+    return Ended(myolex::bank::Build(input, parsed.output, parsed.read, out, err), err);
   }
   if (command == "check") {
     if (parsed.hasOutput) return Usage(err, "check: takes no \"-o\"");
     if (input == "-" || !myolex::bank::IsDatabaseInput(input)) {
-      return myolex::bank::CheckText(input, parsed.read, out, err);
+      return Ended(myolex::bank::CheckText(input, parsed.read, out, err), err);
     }
-    return myolex::bank::Check(input, out, err);
+    return Ended(myolex::bank::Check(input, out, err), err);
   }
   if (input == "-") return Usage(err, "export: a database cannot be read from standard input");
-  return myolex::bank::Export(input, toStandardOutput ? "" : parsed.output, parsed.write, out, err);
+  return Ended(
+      myolex::bank::Export(input, toStandardOutput ? "" : parsed.output, parsed.write, out, err),
+      err);
 }
 
 }  // namespace
@@ -290,10 +293,10 @@ int main(int argc, char** argv) {
   std::ostream out(&outBuffer);
   std::ostream err(&errBuffer);
   ToolStatus status = Run(args, out, err);
-  if (const int error = outBuffer.Finish(); error != 0) {
-    err << "myolex-bank: standard output cannot be written (" << std::strerror(error) << ")\n";
+  if (const Result<> finished = outBuffer.Finish(); !finished) {
+    err << "myolex-bank: standard output cannot be written (" << finished.fault().message << ")\n";
     if (status == ToolStatus::Fine) status = ToolStatus::DataFaults;
   }
-  errBuffer.Finish();
+  static_cast<void>(errBuffer.Finish());  // standard error has nowhere to tell its own failure
   return static_cast<int>(status);
 }

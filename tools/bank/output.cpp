@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "text/visible.h"
 
@@ -27,16 +28,16 @@ std::size_t WholeSequences(std::string_view text) {
 
 }  // namespace
 
-int WriteAll(int fd, std::string_view bytes) {
+Result<> WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return DataFault(std::strerror(errno));
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return 0;
+  return {};
 }
 
 FdOutput::FdOutput(int fd, bool shown, bool lineBuffered)
@@ -46,9 +47,9 @@ FdOutput::~FdOutput() {
   Drain(true);
 }
 
-int FdOutput::Finish() {
+Result<> FdOutput::Finish() {
   Drain(true);
-  return error_;
+  return written_;
 }
 
 FdOutput::int_type FdOutput::overflow(int_type c) {
@@ -70,7 +71,7 @@ std::streamsize FdOutput::xsputn(const char* s, std::streamsize n) {
 
 int FdOutput::sync() {
   Drain(true);
-  return error_ == 0 ? 0 : -1;
+  return written_ ? 0 : -1;
 }
 
 void FdOutput::Drain(bool all) {
@@ -84,9 +85,9 @@ void FdOutput::Drain(bool all) {
     }
   }
   if (cut == 0) return;
-  if (error_ == 0) {
+  if (written_) {
     const std::string_view part(pending_.data(), cut);
-    error_ = shown_ ? WriteAll(fd_, VisibleText(part, LineEnds::Kept)) : WriteAll(fd_, part);
+    written_ = shown_ ? WriteAll(fd_, VisibleText(part, LineEnds::Kept)) : WriteAll(fd_, part);
   }
   pending_.erase(0, cut);
 }

@@ -6,12 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "result.h"
+
 namespace myolex::bank {
 
 // A stream buffer writing to a file descriptor. Invariants: pending_ holds what is not yet
-// written; error_ is the errno of the first failed write (0 while none failed), after which
-// nothing more is written. When `shown`, text passes through VisibleText (line ends kept), cut only
-// between whole UTF-8 sequences; when `lineBuffered`, every complete line is written at once.
+// written; written_ holds the fault of the first failed write (fine while none failed), after
+// which nothing more is written. When `shown`, text passes through VisibleText (line ends kept),
+// cut only between whole UTF-8 sequences; when `lineBuffered`, every complete line is written at
+// once.
 class FdOutput : public std::streambuf {
  public:
   FdOutput(int fd, bool shown, bool lineBuffered);
@@ -19,8 +22,9 @@ class FdOutput : public std::streambuf {
   FdOutput(const FdOutput&) = delete;
   FdOutput& operator=(const FdOutput&) = delete;
 
-  // Writes everything pending; the errno of the first failed write, or 0.
-  int Finish();
+  // Writes everything pending; fine, or the fault of the first failed write (its message is
+  // strerror's).
+  Result<> Finish();
 
  protected:
   int_type overflow(int_type c) override;
@@ -34,11 +38,11 @@ class FdOutput : public std::streambuf {
   bool shown_;
   bool lineBuffered_;
   std::string pending_;
-  int error_ = 0;
+  Result<> written_;
 };
 
-// Writes all of bytes to fd (retrying short writes and interruptions); the errno of a failure,
-// or 0.
-int WriteAll(int fd, std::string_view bytes);
+// Writes all of bytes to fd (retrying short writes and interruptions); a failure's message is
+// strerror's.
+Result<> WriteAll(int fd, std::string_view bytes);
 
 }  // namespace myolex::bank

@@ -13,8 +13,6 @@ namespace myolex::bank {
 
 namespace {
 
-constexpr const char* kPrefix = "myolex-bank: ";
-
 // The starting bank: the header with the NOTE column and one question of each area (1-79 lower
 // extremity, 80-154 upper extremity, 155 and up random), the correct answer starting with "*",
 // the first with a teaching note.
@@ -30,10 +28,11 @@ constexpr std::string_view kTemplate =
 
 }  // namespace
 
-ToolStatus CheckText(const std::string& inPath, const ReadOptions& options, std::ostream& out,
-                     std::ostream& err) {
-  std::string text;
-  if (!ReadBankText(inPath, text, err)) return ToolStatus::DataFaults;
+Result<> CheckText(const std::string& inPath, const ReadOptions& options, std::ostream& out,
+                   std::ostream& err) {
+  const Result<std::string> read = ReadBankText(inPath);
+  if (!read) return read.fault();
+  const std::string& text = *read;
   const BankFormat format = options.from ? *options.from : DetectFormat(text);
   PlainCounts plain;
   PlainCounts* const counts = options.plainPunctuation ? &plain : nullptr;
@@ -65,26 +64,22 @@ ToolStatus CheckText(const std::string& inPath, const ReadOptions& options, std:
   }
   if (faults.total() > 0) {
     ListCsvFaults(inPath, faults.shown(), faults.total(), err);
-    err << kPrefix << inPath << ": " << faults.total()
-        << (faults.total() == 1 ? " fault\n" : " faults\n");
-    return ToolStatus::DataFaults;
+    return DataFault(inPath + ": " + std::to_string(faults.total()) +
+                     (faults.total() == 1 ? " fault" : " faults"));
   }
   if (count > 9999) present.resize(static_cast<std::size_t>(count) + 1, false);
   ReportAreas(inPath, count, present, out);
   if (notes) ReportNotes(noted, count, out);
   if (counts != nullptr) ReportPlain(plain, out);
-  return ToolStatus::Fine;
+  return {};
 }
 
-ToolStatus Template(const std::string& outPath, std::ostream& out, std::ostream& err) {
+Result<> Template(const std::string& outPath, std::ostream& out) {
   OutputTarget target;
   if (!outPath.empty()) {
-    if (const ToolStatus status = PlanOutput(target, "template", outPath, "", err);
-        status != ToolStatus::Fine) {
-      return status;
-    }
+    if (Result<> planned = PlanOutput(target, "template", outPath, ""); !planned) return planned;
   }
-  return SendOutput(target, outPath, kTemplate, out, err);
+  return SendOutput(target, outPath, kTemplate, out);
 }
 
 }  // namespace myolex::bank

@@ -8,9 +8,14 @@
 // its problem and whether answers are kept (Module.myolexStudyOpened(problem, kept)).
 // With Module.myolexCheckBank set, it only opens the bank as the quiz does and ends: status 0,
 // or the fault the quiz would end with. The page checks a file so before it replaces a quiz.
+// A page that follows the answers (for a learning platform) is told each judged answer,
+// Module.myolexJudged({number, chosen, key, right, seconds, percentage, asked}), the answers
+// numbered in the bank's order, and each test's end, Module.myolexTestEnded(). In study mode it
+// may give boxes to start from, Module.myolexStudyCarried: [[number, box, unixTime], ...].
 #include <emscripten.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <random>
@@ -22,6 +27,7 @@
 #include "console/web/web.h"
 #include "quiz/options.h"
 #include "quiz/program.h"
+#include "quiz/report.h"
 #include "study/session.h"
 #include "text/visible.h"
 
@@ -39,6 +45,22 @@ EM_JS(void, myolex_web_study_ended, (const char* summary, const char* problem), 
 });
 EM_JS(void, myolex_web_study_opened, (const char* problem, int kept), {
   if (Module.myolexStudyOpened) Module.myolexStudyOpened(UTF8ToString(problem), kept !== 0);
+});
+EM_JS(void, myolex_web_judged, (int number, int chosen, int key, int right, double seconds,
+                               double percentage, double asked), {
+  if (Module.myolexJudged) {
+    Module.myolexJudged({number, chosen, key, right: right !== 0, seconds, percentage, asked});
+  }
+});
+EM_JS(void, myolex_web_test_ended, (), {
+  if (Module.myolexTestEnded) Module.myolexTestEnded();
+});
+EM_JS(int, myolex_web_carried_count, (), {
+  const carried = Module.myolexStudyCarried;
+  return Array.isArray(carried) ? carried.length : 0;
+});
+EM_JS(double, myolex_web_carried, (int index, int field), {
+  return Number(Module.myolexStudyCarried[index][field]) || 0;
 });
 EM_JS(int, myolex_web_checking_bank, (), {
   return Module.myolexCheckBank ? 1 : 0;
@@ -80,6 +102,32 @@ std::string InBrowserWords(std::string text) {
   replaceAll(path + ".", path.substr(path.rfind('/') + 1) + ".");
   replaceAll(path, "the copy in this browser");
   return text;
+}
+
+// Tells the page each judged answer and each test's end.
+class PageReport : public myolex::AnswerReport {
+ public:
+  void Judged(const myolex::JudgedAnswer& a) override {
+    myolex_web_judged(a.number, a.chosen, a.key, a.right ? 1 : 0, a.seconds,
+                      static_cast<double>(a.percentage), static_cast<double>(a.asked));
+  }
+  void TestEnded() override { myolex_web_test_ended(); }
+};
+
+// The boxes the page carries from elsewhere, those that make sense.
+std::vector<myolex::CarriedBox> CarriedBoxes() {
+  std::vector<myolex::CarriedBox> boxes;
+  const int count = myolex_web_carried_count();
+  for (int k = 0; k < count; ++k) {
+    const double number = myolex_web_carried(k, 0);
+    const double box = myolex_web_carried(k, 1);
+    const double last = myolex_web_carried(k, 2);
+    if (number < 1 || number > 9'999'999 || box < 1 || box > 5 || last < 0 || last > 1e12) continue;
+    boxes.push_back({.number = static_cast<int>(number),
+                     .box = static_cast<int>(box),
+                     .last = static_cast<std::int64_t>(last)});
+  }
+  return boxes;
 }
 
 // Opens the bank as the quiz does at start-up and at the main menu, and ends.
@@ -129,7 +177,8 @@ int main(int argc, char** argv) {
     study.emplace(myolex::StudySettings{.historyPath = kHistoryPath,
                                         .questionsPerTest = command.questions,
                                         .seed = std::random_device{}(),
-                                        .unixNow = nullptr});
+                                        .unixNow = nullptr,
+                                        .carried = CarriedBoxes()});
     study->OnAnswerKept([] { myolex_web_study_kept(); });
     study->OnHistoryOpened([&study] {
       const std::string problem = myolex::VisibleText(InBrowserWords(study->Problem()));
@@ -137,8 +186,9 @@ int main(int argc, char** argv) {
     });
   }
   myolex::WebBackend page;
+  PageReport report;
   try {
-    myolex::RunProgram(page, "Anatomy.dat", study ? &*study : nullptr);
+    myolex::RunProgram(page, "Anatomy.dat", study ? &*study : nullptr, &report);
   } catch (const myolex::ProgramEnd& end) {
     EndStudy(study);
     return Ended(end.status);
