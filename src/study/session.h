@@ -123,7 +123,6 @@ class StudySession : public TestMode {
   int rightInTest_ = 0;
 };
 
-
 // What study mode takes of a bank, read a row at a time: its identity, and the identities of the
 // rows a quiz can draw (those whose QNUM is "#" and a number).
 struct BankQuestions {
