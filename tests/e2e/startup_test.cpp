@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/e2e.h"
@@ -19,13 +20,6 @@ namespace {
 std::string TooSmallNotice(int cols, int rows) {
   return "Myolex needs a terminal of at least 80 × 25; this one is " + std::to_string(cols) +
          " × " + std::to_string(rows) + ".";
-}
-
-// Columns text takes on screen (one per code point).
-int Width(const std::string& text) {
-  int n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-  return n;
 }
 
 // Waits until the program has taken the terminal over and drawn something, and then sits
@@ -81,7 +75,8 @@ TEST(Startup, RefusesToRunWithoutATerminal) {
 TEST(Startup, TooSmallTerminalShowsACentredNoticeUntilItGrows) {
   struct Case {
     int cols, rows;
-  } cases[] = {{80, 24}, {79, 25}};
+    int row, col;  // where the notice's 65 columns stand, in the middle
+  } cases[] = {{80, 24, 12, 8}, {79, 25, 13, 8}};
   // All cases start at once: their start-ups overlap.
   std::vector<std::unique_ptr<Terminal>> runs;
   for (const auto& c : cases) {
@@ -96,10 +91,8 @@ TEST(Startup, TooSmallTerminalShowsACentredNoticeUntilItGrows) {
     SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows));
     std::string notice = TooSmallNotice(c.cols, c.rows);
     ASSERT_TRUE(t.WaitForText(notice));
-    auto [row, col] = *t.Find(notice);
-    int right = c.cols - (col - 1 + Width(notice));
-    EXPECT_LE(std::abs((col - 1) - right), 1) << "not centred across:\n" << t.Dump();
-    EXPECT_LE(std::abs(row - (c.rows + 1) / 2), 1) << "not centred down:\n" << t.Dump();
+    const auto [row, col] = *t.Find(notice);
+    EXPECT_EQ(t.Find(notice), std::make_pair(c.row, c.col)) << t.Dump();
     // In the terminal's own colours, and alone on the screen.
     EXPECT_EQ(t.Cell(row, col).fg, -1);
     EXPECT_EQ(t.Cell(row, col).bg, -1);

@@ -6,54 +6,76 @@ namespace {
 
 const std::vector<Question> kBank = {MakeQuestion(1, 3), MakeQuestion(80, 1), MakeQuestion(155, 2)};
 
-// A row of the main panel: its two frame edges around the 77 interior cells.
-std::string Panel(const std::string& inner) {
-  return "║" + inner + std::string(77 - inner.size(), ' ') + "║";
-}
-// A row of the main panel crossing the selection panel (columns 19-66).
-std::string Selection(const std::string& inner) {
-  return "║" + std::string(17, ' ') + "║" + inner + std::string(46 - inner.size(), ' ') + "║" +
-         std::string(12, ' ') + "║";
-}
-std::string Times(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 TEST(MainMenu, IsDrawnAsItsScreenTableSays) {
   QuizRig rig(kBank);
   rig.StartUp();
   rig.quiz.MainMenuEntry();
   rig.quiz.DrawMainMenu();
-  const std::string expected =
-      "\n" + ("╔" + Times("═", 77) + "╗") + "\n" +
-      Panel("             There are Currently 3 Questions in the DataBase") + "\n" +
-      ("╠" + Times("═", 77) + "╣") + "\n" + Panel("") + "\n" + Panel("") + "\n" + Panel("") + "\n" +
-      Panel("") + "\n" + Panel("") + "\n" +
-      Panel(" Choose Read the Program Instructions from menu below for more information. ") + "\n" +
-      Panel("") + "\n" +
-      ("║" + std::string(17, ' ') + "╔" + Times("═", 46) + "╗" + std::string(12, ' ') + "║") +
-      "\n" + Selection("  (C)hoose Area to Test - (E)nd Program") + "\n" + Selection("") + "\n" +
-      Selection("  (R)ead the Program Instructions") + "\n" + Selection("") + "\n" +
-      Selection("   Choose one of the Above Selections Please") + "\n" +
-      ("║" + std::string(17, ' ') + "╚" + Times("═", 46) + "╝" + std::string(12, ' ') + "║") +
-      "\n" + Panel("") + "\n" + Panel("") + "\n" + Panel("                                Myolex") +
-      "\n" + Panel("               Version 1.0 - multiple-choice questions on human anatomy") +
-      "\n" + Panel("                   Origins and insertions of the limb muscles, and more") +
-      "\n" + Panel("                   Tarnwick Software - written for students of anatomy") +
-      "\n" + ("╚" + Times("═", 77) + "╝") + "\n";
-  EXPECT_EQ(rig.Rows(1, 25), expected);
-  struct Spot {
-    int row, col, attr;
-  };
-  for (const Spot& s :
-       {Spot{1, 1, 0x0F}, Spot{2, 1, 0x17}, Spot{4, 40, 0x17}, Spot{3, 15, 0x1E}, Spot{10, 3, 0x17},
-        Spot{12, 19, 0x7F}, Spot{13, 22, 0x7F}, Spot{13, 25, 0x70}, Spot{13, 46, 0x7F},
-        Spot{13, 49, 0x70}, Spot{15, 24, 0x7F}, Spot{15, 25, 0x70}, Spot{17, 23, 0x70},
-        Spot{19, 30, 0x08}, Spot{14, 67, 0x08}, Spot{21, 34, 0x1E}, Spot{24, 21, 0x1E}}) {
-    EXPECT_EQ(rig.Attr(s.row, s.col), s.attr) << s.row << "," << s.col;
-  }
+  EXPECT_EQ(rig.Rows(1, 25),
+            "\n"
+            "╔═════════════════════════════════════════════════════════════════════════════╗\n"
+            "║             There are Currently 3 Questions in the DataBase                 ║\n"
+            "╠═════════════════════════════════════════════════════════════════════════════╣\n"
+            "║                                                                             ║\n"
+            "║                                                                             ║\n"
+            "║                                                                             ║\n"
+            "║                                                                             ║\n"
+            "║                                                                             ║\n"
+            "║ Choose Read the Program Instructions from menu below for more information.  ║\n"
+            "║                                                                             ║\n"
+            "║                 ╔══════════════════════════════════════════════╗            ║\n"
+            "║                 ║  (C)hoose Area to Test - (E)nd Program       ║            ║\n"
+            "║                 ║                                              ║            ║\n"
+            "║                 ║  (R)ead the Program Instructions             ║            ║\n"
+            "║                 ║                                              ║            ║\n"
+            "║                 ║   Choose one of the Above Selections Please  ║            ║\n"
+            "║                 ╚══════════════════════════════════════════════╝            ║\n"
+            "║                                                                             ║\n"
+            "║                                                                             ║\n"
+            "║                                Myolex                                       ║\n"
+            "║               Version 1.0 - multiple-choice questions on human anatomy      ║\n"
+            "║                   Origins and insertions of the limb muscles, and more      ║\n"
+            "║                   Tarnwick Software - written for students of anatomy       ║\n"
+            "╚═════════════════════════════════════════════════════════════════════════════╝\n");
+  // The panel grey on blue, its texts yellow; the selection panel bright white on grey, its
+  // texts black, its shadow dark grey.
+  EXPECT_EQ(rig.Colours(1, 25, 1, 40),
+            "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGYYYYYYYYYYYYYYYYYYYYYYYYYYY  G=17 Y=1E\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGGGGGGIIIIIIIIIIIIIIIIIIIIII  G=17 I=7F\n"
+            "GGGGGGGGGGGGGGGGGGIIIIIIiiiiiiiiiiiiiiii  G=17 i=70 I=7F\n"
+            "GGGGGGGGGGGGGGGGGGIIIIIIIIIIIIIIIIIIIIII  G=17 I=7F\n"
+            "GGGGGGGGGGGGGGGGGGIIIIIIiiiiiiiiiiiiiiii  G=17 i=70 I=7F\n"
+            "GGGGGGGGGGGGGGGGGGIIIIIIIIIIIIIIIIIIIIII  G=17 I=7F\n"
+            "GGGGGGGGGGGGGGGGGGIIIIiiiiiiiiiiiiiiiiii  G=17 i=70 I=7F\n"
+            "GGGGGGGGGGGGGGGGGGIIIIIIIIIIIIIIIIIIIIII  G=17 I=7F\n"
+            "GGGGGGGGGGGGGGGGGGGGdddddddddddddddddddd  d=08 G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGYYYYYYG  G=17 Y=1E\n"
+            "GGGGGGGGGGGGGGGGYYYYYYYYYYYYYYYYYYYYYYYY  G=17 Y=1E\n"
+            "GGGGGGGGGGGGGGGGGGGGYYYYYYYYYYYYYYYYYYYY  G=17 Y=1E\n"
+            "GGGGGGGGGGGGGGGGGGGGYYYYYYYYYYYYYYYYYYYY  G=17 Y=1E\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGG  G=17\n");
+  EXPECT_EQ(rig.Colours(11, 20, 41, 80),
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGw  w=0F G=17\n"
+            "IIIIIIIIIIIIIIIIIIIIIIIIIIGGGGGGGGGGGGGw  w=0F G=17 I=7F\n"
+            "iiiiiIIIiiiiiiiiiiIIIIIIIIddGGGGGGGGGGGw  d=08 w=0F G=17 i=70 I=7F\n"
+            "IIIIIIIIIIIIIIIIIIIIIIIIIIddGGGGGGGGGGGw  d=08 w=0F G=17 I=7F\n"
+            "iiiiiiiiiiiiIIIIIIIIIIIIIIddGGGGGGGGGGGw  d=08 w=0F G=17 i=70 I=7F\n"
+            "IIIIIIIIIIIIIIIIIIIIIIIIIIddGGGGGGGGGGGw  d=08 w=0F G=17 I=7F\n"
+            "iiiiiiiiiiiiiiiiiiiiiiiIIIddGGGGGGGGGGGw  d=08 w=0F G=17 i=70 I=7F\n"
+            "IIIIIIIIIIIIIIIIIIIIIIIIIIddGGGGGGGGGGGw  d=08 w=0F G=17 I=7F\n"
+            "ddddddddddddddddddddddddddddGGGGGGGGGGGw  d=08 w=0F G=17\n"
+            "GGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGw  w=0F G=17\n");
   EXPECT_EQ(rig.windows.StackDepth(), 2);
   EXPECT_EQ(rig.windows.CurrentWindow(), 2);
   EXPECT_FALSE(rig.console.CursorVisible());
@@ -158,7 +180,8 @@ TEST(Flow, EachTestStartEmptiesTheMissedQuestionMemory) {
   EXPECT_THROW(rig.quiz.Run(), ScriptExhausted);
   EXPECT_EQ(rig.quiz.Score().Serial(), 3);
   EXPECT_FALSE(rig.quiz.Score().LastAnswerCorrect()) << "the last judged answer was wrong";
-  EXPECT_EQ(rig.Text(9, 15, 64), std::string(50, ' ')) << "asked without a repeat notice";
+  EXPECT_EQ(rig.Text(9, 15, 64), "                                                  ")
+      << "asked without a repeat notice";
   EXPECT_EQ(rig.Text(23, 25, 53), "Which is the Correct Answer ?");
   EXPECT_EQ(rig.quiz.Score().MissedNumberOf(1), "");
   EXPECT_EQ(rig.quiz.Score().MissedAnswerOf(1), "");

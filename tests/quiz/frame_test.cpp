@@ -54,25 +54,7 @@ struct FrameRig : QuizStack<FilmingBackend> {
     return ScreenRows(cells, row1, row2);
   }
   std::string Rows(int row1, int row2) const { return ScreenRows(console.Cells(), row1, row2); }
-  // The attribute bytes of columns col1..col2 on rows row1..row2, two hex digits a cell.
-  static std::string Attrs(const TextBuffer& cells, int row1, int row2, int col1, int col2) {
-    return AttributeRows(cells, CellRect{row1, col1, row2, col2});
-  }
 };
-
-// n copies of a two-digit attribute, for one row of an attribute picture.
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-// The rows row1..row2 of an attribute picture, each holding `cols` cells of attr.
-std::string AttrBlock(const std::string& attr, int rows, int cols) {
-  std::string out;
-  for (int i = 0; i < rows; ++i) out += Repeat(attr, cols) + "\n";
-  return out;
-}
 
 double Seconds(Nanos ns) {
   return static_cast<double>(ns) / 1e9;
@@ -146,7 +128,7 @@ TEST(Banner, MakersScreenTheCaptionsTrailsAndTheTitleScreenInTheirTimes) {
 
   // Trails: S behind the word from column 3, E in front of it up to column 78.
   EXPECT_EQ(FrameRig::Rows(frames[0].cells, 18, 18),
-            "║ " + Repeat("S", 29) + "S O F T W A R E" + Repeat("E", 32) + " ║\n");
+            "║ SSSSSSSSSSSSSSSSSSSSSSSSSSSSSS O F T W A R EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE ║\n");
   EXPECT_EQ(FrameRig::Rows(frames[1].cells, 1, 25), kMakersScreen);
   EXPECT_EQ(FrameRig::Rows(rig.console.Cells(), 1, 25), kTitleScreen);
 
@@ -163,26 +145,98 @@ TEST(Banner, MakersScreenTheCaptionsTrailsAndTheTitleScreenInTheirTimes) {
   EXPECT_EQ(rig.console.Background(), 0);
 }
 
+// The colours of the makers' screen: rows 1-3 the bar, rows 4-23 the panel, then black.
+constexpr const char* kMakersColour =
+    "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN  N=6F\n"
+    "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN  N=6F\n"
+    "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN  N=6F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg  g=07\n"
+    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg  g=07\n";
+constexpr const char* kMakersMonochrome =
+    "IIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIII  I=7F\n"
+    "IIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIII  I=7F\n"
+    "IIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIII  I=7F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg  g=07\n"
+    "gggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg  g=07\n";
+// The colours of the title screen: the name bright white, its reflection grey, all on black.
+constexpr const char* kTitleColours =
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggwwww  g=07 w=0F\n"
+    "wwggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggwwww  g=07 w=0F\n"
+    "wwggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggwwww  g=07 w=0F\n"
+    "wwggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggwwww  g=07 w=0F\n"
+    "wwggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggwwww  g=07 w=0F\n"
+    "wwggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggwwww  g=07 w=0F\n"
+    "wwggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggwwww  g=07 w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n";
+
 TEST(Banner, PanelColoursFillEveryRisenRowOnBothKindsOfDisplay) {
   struct Case {
     bool colour;
-    const char* bar;    // rows 1-3: bright white on brown
-    const char* panel;  // rows 4-23: bright white on blue
+    const char* makers;  // bright white on brown and on blue; on grey and on black
   };
-  for (const Case& c : {Case{true, "6F", "1F"}, Case{false, "7F", "0F"}}) {
+  for (const Case& c : {Case{true, kMakersColour}, Case{false, kMakersMonochrome}}) {
     SCOPED_TRACE(c.colour ? "colour" : "monochrome");
     FrameRig rig(c.colour);
     rig.quiz.ShowBanner();
-    const TextBuffer& maker = rig.device.frames.at(1).cells;
-    EXPECT_EQ(AttributeRows(maker, 1, 3), AttrBlock(c.bar, 3, 80));
-    EXPECT_EQ(AttributeRows(maker, 4, 23), AttrBlock(c.panel, 20, 80));
-    EXPECT_EQ(AttributeRows(maker, 24, 25), AttrBlock("07", 2, 80));
-
-    // The title screen: the name bright white, its reflection grey, all on black.
-    const TextBuffer& title = rig.console.Cells();
-    EXPECT_EQ(FrameRig::Attrs(title, 1, 8, 1, 80), AttrBlock("0F", 8, 80));
-    EXPECT_EQ(FrameRig::Attrs(title, 9, 15, 3, 76), AttrBlock("07", 7, 74));
-    EXPECT_EQ(FrameRig::Attrs(title, 16, 25, 1, 80), AttrBlock("0F", 10, 80));
+    EXPECT_EQ(Colours(rig.device.frames.at(1).cells, 1, 25, 1, 80), c.makers);
+    EXPECT_EQ(Colours(rig.console.Cells(), 1, 25, 1, 80), kTitleColours);
   }
 }
 
@@ -243,24 +297,77 @@ constexpr const char* kPageTwo =
 
 constexpr const char* kStatusLine = "  Date: January 05 1994        Tarnwick Software";
 
+// The pages' colours: the box bright white on blue, the key line's texts yellow, the status line
+// bright white, on black.
+constexpr const char* kPageOneColours =
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+    "wwwwwwwwwwwwwwyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyywwwwwwwwwwwwwww  y=0E w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n";
+constexpr const char* kPageTwoColours =
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW  W=1F\n"
+    "wwwwwwwwyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyywwww  y=0E w=0F\n"
+    "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n";
+
 TEST(Instructions, BothPagesPicturedWithTheirColoursAndTheStatusLine) {
   struct Case {
     std::vector<std::string> keys;  // the keys that lead to the page, which then waits
     const char* picture;
-    int boxRows;  // rows of the blue box, from row 1
+    const char* colours;
   };
-  for (const Case& c : {Case{{}, kPageOne, 22}, Case{{"c"}, kPageTwo, 23}}) {
-    SCOPED_TRACE(c.boxRows);
+  for (const Case& c :
+       {Case{{}, kPageOne, kPageOneColours}, Case{{"c"}, kPageTwo, kPageTwoColours}}) {
+    SCOPED_TRACE(c.keys.size() + 1);
     FrameRig rig;
     rig.console.SetColours(15, 0);  // as the main menu leaves them
     rig.device.PushKeys(c.keys);
     EXPECT_THROW(rig.quiz.ShowInstructions(), ScriptExhausted);
     EXPECT_EQ(rig.Rows(1, 24), c.picture);
     EXPECT_EQ(rig.Rows(25, 25).substr(0, 48), kStatusLine);
-    const TextBuffer& cells = rig.console.Cells();
-    EXPECT_EQ(FrameRig::Attrs(cells, 1, c.boxRows, 1, 80), AttrBlock("1F", c.boxRows, 80));
-    EXPECT_EQ(FrameRig::Attrs(cells, 24, 24, 9, 76).find("0E0E"), c.boxRows == 22 ? 12u : 0u);
-    EXPECT_EQ(FrameRig::Attrs(cells, 25, 25, 1, 80), AttrBlock("0F", 1, 80));
+    EXPECT_EQ(Colours(rig.console.Cells(), 1, 25, 1, 80), c.colours);
   }
 }
 
@@ -312,7 +419,7 @@ TEST(Instructions, EveryKeyPathThroughTheTwoPages) {
 
     if (c.cleared) {
       EXPECT_EQ(rig.Rows(1, 25), std::string(25, '\n'));
-      EXPECT_EQ(AttributeRows(rig.console.Cells(), 1, 25), AttrBlock("0F", 25, 80));
+      EXPECT_EQ(Colours(rig.console.Cells(), 1, 25, 1, 80), kAllBrightWhite);
     } else {
       EXPECT_EQ(rig.Rows(1, 24), kPageOne);
     }
@@ -382,64 +489,27 @@ constexpr const char* kEndScreen =
     "\n"
     "                       Press Space Bar To Continue....\n";
 
-// Colours of rows 4-20, columns 11-71, one letter a cell: A-F the panels (A bright white on
-// brown, B and the texts bright white on blue, C yellow on blue, D on magenta, E on green, F on
-// cyan), "." bright white on black.
+// Colours of rows 4-20, columns 11-71: the panels bright white on brown, on blue, on magenta,
+// on green and on cyan, the texts bright white and yellow on blue, around them bright white on
+// black.
 constexpr const char* kEndScreenColours =
-    ".AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA.\n"
-    ".AAAADDDDDDDDDDDDDDDDDDDDDAAAAAAAEEEEEEEEEEEEEEEEEEEEAAAAAAA.\n"
-    ".AAAADDDDDDDDDDDDDDDDDDDDDAAAAAAAEEEEEEEEEEEEEEEEEEEEAAAAAAA.\n"
-    ".AAAADDDDDDDDDDDDDDDDDDDDDBBBBBBBEEEEEEEEEEEEEEEEEEEEAAAAAAA.\n"
-    ".AAAAAAAAABBCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCBBAAAAAAAAAA.\n"
-    ".AAAAAAAAABBCCBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBCBBAAAAAAAAAA.\n"
-    ".AAAAAAAAABBCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCBBAAAAAAAAAA.\n"
-    ".AAAAAAAAABBCCBBBBBBBBBBBBBBBBBBBBBBBBBBBBBCCCCCBBAAAAAAAAAA.\n"
-    ".AAAAAAAAABBCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCBBAAAAAAAAAA.\n"
-    ".AAAAAAAAABBCCBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBCCCCBBAAAAAAAAAA.\n"
-    ".AAAAAAAAABBCCBBBBBBBBBBBBBBBBBBBBBBCCCCCCCCCCCCBBAAAAAAAAAA.\n"
-    ".AAAAAAAAABBCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCBBAAAAAAAAAA.\n"
-    ".AAAAAAAAABBBBBBBBBFFFFFFFFFFFFFFFFFFFFFFFBBBBBBBBAAAAAAAAAA.\n"
-    ".AAAAAAAAAAAAAAAAAAFFFFFFFFFFFFFFFFFFFFFFFAAAAAAAAAAAAAAAAAA.\n"
-    ".AAAAAAAAAAAAAAAAAAFFFFFFFFFFFFFFFFFFFFFFFAAAAAAAAAAAAAAAAAA.\n"
-    ".AAAAAAAAAAAAAAAAAAFFFFFFFFFFFFFFFFFFFFFFFAAAAAAAAAAAAAAAAAA.\n"
-    "...................FFFFFFFFFFFFFFFFFFFFFFF...................\n";
-
-// The attributes of rows row1..row2, columns col1..col2, as the letters of kEndScreenColours
-// ("?" for any other attribute).
-std::string ColourLetters(const TextBuffer& cells, int row1, int row2, int col1, int col2) {
-  std::string out;
-  for (int row = row1; row <= row2; ++row) {
-    for (int col = col1; col <= col2; ++col) {
-      switch (cells[CellIndex(row, col)].attr) {
-        case 0x6F:
-          out += 'A';
-          break;
-        case 0x1F:
-          out += 'B';
-          break;
-        case 0x1E:
-          out += 'C';
-          break;
-        case 0x5F:
-          out += 'D';
-          break;
-        case 0x2F:
-          out += 'E';
-          break;
-        case 0x3F:
-          out += 'F';
-          break;
-        case 0x0F:
-          out += '.';
-          break;
-        default:
-          out += '?';
-      }
-    }
-    out += '\n';
-  }
-  return out;
-}
+    "wNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNw  w=0F N=6F\n"
+    "wNNNNMMMMMMMMMMMMMMMMMMMMMNNNNNNNEEEEEEEEEEEEEEEEEEEENNNNNNNw  w=0F N=6F M=5F E=2F\n"
+    "wNNNNMMMMMMMMMMMMMMMMMMMMMNNNNNNNEEEEEEEEEEEEEEEEEEEENNNNNNNw  w=0F N=6F M=5F E=2F\n"
+    "wNNNNMMMMMMMMMMMMMMMMMMMMMWWWWWWWEEEEEEEEEEEEEEEEEEEENNNNNNNw  w=0F W=1F N=6F M=5F E=2F\n"
+    "wNNNNNNNNNWWYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYWWNNNNNNNNNNw  w=0F Y=1E W=1F N=6F\n"
+    "wNNNNNNNNNWWYYWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWYWWNNNNNNNNNNw  w=0F Y=1E W=1F N=6F\n"
+    "wNNNNNNNNNWWYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYWWNNNNNNNNNNw  w=0F Y=1E W=1F N=6F\n"
+    "wNNNNNNNNNWWYYWWWWWWWWWWWWWWWWWWWWWWWWWWWWWYYYYYWWNNNNNNNNNNw  w=0F Y=1E W=1F N=6F\n"
+    "wNNNNNNNNNWWYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYWWNNNNNNNNNNw  w=0F Y=1E W=1F N=6F\n"
+    "wNNNNNNNNNWWYYWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWYYYYWWNNNNNNNNNNw  w=0F Y=1E W=1F N=6F\n"
+    "wNNNNNNNNNWWYYWWWWWWWWWWWWWWWWWWWWWWYYYYYYYYYYYYWWNNNNNNNNNNw  w=0F Y=1E W=1F N=6F\n"
+    "wNNNNNNNNNWWYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYWWNNNNNNNNNNw  w=0F Y=1E W=1F N=6F\n"
+    "wNNNNNNNNNWWWWWWWWWCCCCCCCCCCCCCCCCCCCCCCCWWWWWWWWNNNNNNNNNNw  w=0F W=1F N=6F C=3F\n"
+    "wNNNNNNNNNNNNNNNNNNCCCCCCCCCCCCCCCCCCCCCCCNNNNNNNNNNNNNNNNNNw  w=0F N=6F C=3F\n"
+    "wNNNNNNNNNNNNNNNNNNCCCCCCCCCCCCCCCCCCCCCCCNNNNNNNNNNNNNNNNNNw  w=0F N=6F C=3F\n"
+    "wNNNNNNNNNNNNNNNNNNCCCCCCCCCCCCCCCCCCCCCCCNNNNNNNNNNNNNNNNNNw  w=0F N=6F C=3F\n"
+    "wwwwwwwwwwwwwwwwwwwCCCCCCCCCCCCCCCCCCCCCCCwwwwwwwwwwwwwwwwwww  w=0F C=3F\n";
 
 TEST(EndScreen, PanelsTextsAndTheFirstPassOfTheLoopPictured) {
   FrameRig rig;
@@ -449,8 +519,10 @@ TEST(EndScreen, PanelsTextsAndTheFirstPassOfTheLoopPictured) {
   EXPECT_THROW(Enter(rig), Stopped);
   const TextBuffer& screen = rig.device.Screen();
   EXPECT_EQ(FrameRig::Rows(screen, 1, 25), kEndScreen);
-  EXPECT_EQ(ColourLetters(screen, 4, 20, 11, 71), kEndScreenColours);
-  EXPECT_EQ(ColourLetters(screen, 25, 25, 1, 80), std::string(80, '.') + "\n");
+  EXPECT_EQ(Colours(screen, 4, 20, 11, 71), kEndScreenColours);
+  EXPECT_EQ(
+      Colours(screen, 25, 25, 1, 80),
+      "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n");
 }
 
 TEST(EndScreen, ThreeSecondPauseEndsEarlyOnAKeyAndSpaceThenEndsAtOnce) {
@@ -573,7 +645,7 @@ TEST(EndScreen, SpaceEndsTheProgramWithTheScreenClearedAndTheStoreClosed) {
   EXPECT_FALSE(rig.store.IsOpen());
   EXPECT_EQ(rig.mouse.HideDepth(), hidden + 1);
   EXPECT_EQ(rig.Rows(1, 25), std::string(25, '\n'));
-  EXPECT_EQ(AttributeRows(rig.console.Cells(), 1, 25), AttrBlock("07", 25, 80));
+  EXPECT_EQ(Colours(rig.console.Cells(), 1, 25, 1, 80), kAllGrey);
   EXPECT_EQ(rig.console.Foreground(), 7);
   EXPECT_EQ(rig.console.Background(), 0);
 }

@@ -11,26 +11,52 @@ bool IsOneOf(const std::string& text, const std::array<std::string_view, 10>& ta
   return std::find(table.begin(), table.end(), text) != table.end();
 }
 
-// n copies of a UTF-8 string.
-std::string Times(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+// Rows 2-8 after a right answer (3) and a wrong one (4) to question #1 of a colour run, and
+// their colours in columns 39-76: the score window and its shadow, the verdict window.
+constexpr const char* kRightRows =
+    "                                      ╔══════════════════════════════════╗\n"
+    "Question 1?                           ║  SCORE:  100% OF  1 QUESTIONS.   ║\n"
+    "                                      ╚══════════════════════════════════╝\n"
+    "\n"
+    "                                           ╔════════════════════════╗\n"
+    "Answer 1 of 1                              ║  Ok!  Good!            ║\n"
+    "                                           ╚════════════════════════╝\n";
+constexpr const char* kRightColours =
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWww  w=0F W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdd  d=08 W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdd  d=08 W=1F\n"
+    "yydddddddddddddddddddddddddddddddddddd  d=08 y=0E\n"
+    "wwwwwNNNNNNNNNNNNNNNNNNNNNNNNNNwwwwwww  w=0F N=6F\n"
+    "mmmmmNNNNNNNNNNNNNNNNNNNNNNNNNNmmmmmmm  m=0D N=6F\n"
+    "mmmmmNNNNNNNNNNNNNNNNNNNNNNNNNNmwwwwww  m=0D w=0F N=6F\n";
+constexpr const char* kWrongRows =
+    "                                      ╔══════════════════════════════════╗\n"
+    "Question 1?                           ║  SCORE:  0% OF  1 QUESTIONS.     ║\n"
+    "                                      ╚══════════════════════════════════╝\n"
+    "\n"
+    "                                       ╔═════════════════════════════════╗\n"
+    "Answer 1 of 1                          ║ I'm Afraid that is Incorrect.   ║\n"
+    "                                       ╚═════════════════════════════════╝\n";
+constexpr const char* kWrongColours =
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWww  w=0F W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdd  d=08 W=1F\n"
+    "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdd  d=08 W=1F\n"
+    "yydddddddddddddddddddddddddddddddddddd  d=08 y=0E\n"
+    "wRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRww  w=0F R=4F\n"
+    "mRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRmm  m=0D R=4F\n"
+    "mRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRww  m=0D w=0F R=4F\n";
 
 TEST(Judge, RightAndWrongAnswersShowTheirVerdictAndTheScoreOnBlue) {
   struct Case {
     const char* digit;
     const std::array<std::string_view, 10>* texts;
-    int left, right;     // the verdict window's columns, frame included
-    std::string indent;  // the frame and blanks before the verdict
-    int verdictAttr;     // praise on brown, consolation on red
-    const char* score;   // row 3 of the score window
+    const char* rows;     // rows 2-8: the score window, the verdict window
+    const char* colours;  // their colours: praise on brown, consolation on red
     std::int64_t correct;
   };
   const Case cases[] = {
-      {"3", &PraiseTexts, 44, 69, "║  ", 0x6F, "║  SCORE:  100% OF  1 QUESTIONS.   ║", 1},
-      {"4", &ConsolationTexts, 40, 74, "║ ", 0x4F, "║  SCORE:  0% OF  1 QUESTIONS.     ║", 0},
+      {"3", &PraiseTexts, kRightRows, kRightColours, 1},
+      {"4", &ConsolationTexts, kWrongRows, kWrongColours, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.digit);
@@ -40,19 +66,8 @@ TEST(Judge, RightAndWrongAnswersShowTheirVerdictAndTheScoreOnBlue) {
     EXPECT_TRUE(rig.LoopUntilScriptEnds());
     const std::string verdict = rig.quiz.Turn().verdict;
     EXPECT_TRUE(IsOneOf(verdict, *c.texts)) << verdict;
-    EXPECT_EQ(rig.Text(2, 39, 74), "╔" + Times("═", 34) + "╗");
-    EXPECT_EQ(rig.Text(3, 39, 74), c.score);
-    EXPECT_EQ(rig.Text(4, 39, 74), "╚" + Times("═", 34) + "╝");
-    const int inner = c.right - c.left - 1;
-    const int padding = inner - static_cast<int>(c.indent.size() - 3 + verdict.size());
-    EXPECT_EQ(rig.Text(6, c.left, c.right), "╔" + Times("═", inner) + "╗");
-    EXPECT_EQ(rig.Text(7, c.left, c.right),
-              c.indent + verdict + std::string(static_cast<std::size_t>(padding), ' ') + "║");
-    EXPECT_EQ(rig.Text(8, c.left, c.right), "╚" + Times("═", inner) + "╝");
-    for (int col = 39; col <= 74; ++col) EXPECT_EQ(rig.Attr(3, col), 0x1F) << col;
-    for (int col = c.left; col <= c.right; ++col) {
-      EXPECT_EQ(rig.Attr(7, col), c.verdictAttr) << col;
-    }
+    EXPECT_EQ(rig.Rows(2, 8), c.rows);
+    EXPECT_EQ(rig.Colours(2, 8, 39, 76), c.colours);
     // The correct answer again, with its mark; the prompt after the score.
     EXPECT_EQ(rig.Text(13, 1, 17), "*  Answer 3 of 1 ");
     EXPECT_EQ(rig.Rows(23, 24),
@@ -85,13 +100,26 @@ TEST(Judge, MonochromeWindowsAreBrightWhiteOnWhiteBlackAndBlack) {
   right.StartTest(1, 1);
   right.Keys({"3"});
   EXPECT_TRUE(right.LoopUntilScriptEnds());
-  EXPECT_EQ(right.Attr(7, 50), 0x7F);
-  EXPECT_EQ(right.Attr(3, 50), 0x0F);
+  EXPECT_EQ(right.Colours(2, 8, 39, 76),
+            "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+            "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwdd  d=08 w=0F\n"
+            "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwdd  d=08 w=0F\n"
+            "wwdddddddddddddddddddddddddddddddddddd  d=08 w=0F\n"
+            "wwwwwIIIIIIIIIIIIIIIIIIIIIIIIIIwwwwwww  w=0F I=7F\n"
+            "wwwwwIIIIIIIIIIIIIIIIIIIIIIIIIIwwwwwww  w=0F I=7F\n"
+            "wwwwwIIIIIIIIIIIIIIIIIIIIIIIIIIwwwwwww  w=0F I=7F\n");
   QuizRig wrong({MakeQuestion(1, 3)}, false);
   wrong.StartTest(1, 1);
   wrong.Keys({"1"});
   EXPECT_TRUE(wrong.LoopUntilScriptEnds());
-  EXPECT_EQ(wrong.Attr(7, 50), 0x0F);
+  EXPECT_EQ(wrong.Colours(2, 8, 39, 76),
+            "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+            "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwdd  d=08 w=0F\n"
+            "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwdd  d=08 w=0F\n"
+            "wwdddddddddddddddddddddddddddddddddddd  d=08 w=0F\n"
+            "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+            "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n"
+            "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n");
 }
 
 TEST(ScoreStep, PercentageIsRoundedDownInWideIntegers) {
@@ -143,7 +171,7 @@ TEST(RepeatNotice, AnnouncesAQuestionMissedBeforeWithTheEarlierDigit) {
   EXPECT_EQ(rig.Text(9, 14, 65), " This is a Repeat of a Previously Asked Question.   ");
   EXPECT_EQ(rig.Text(10, 14, 65), " Your earlier response to this question was: 4      ");
   EXPECT_EQ(rig.Text(11, 14, 65), " and was INCORRECT. Try another Choice.             ");
-  EXPECT_EQ(rig.Text(12, 14, 65), std::string(52, ' '));
+  EXPECT_EQ(rig.Text(12, 14, 65), "                                                    ");
   EXPECT_EQ(rig.Text(13, 14, 65), "     Space Bar, Esc or Enter Keys to Continue       ");
   EXPECT_EQ(rig.Text(15, 37, 42), "< OK >");
   EXPECT_EQ(rig.Attr(10, 30), 0x1F);
@@ -164,7 +192,7 @@ TEST(RepeatNotice, ComesOnlyAfterAWrongAnswerAndReportsTheLatestDigit) {
   afterRight.Keys({"\r", "3", " "});  // notice closed, then a right answer
   EXPECT_TRUE(afterRight.LoopUntilScriptEnds());
   EXPECT_EQ(afterRight.quiz.Score().Serial(), 3);
-  EXPECT_EQ(afterRight.Text(9, 15, 40), std::string(26, ' ')) << "no notice on the screen";
+  EXPECT_EQ(afterRight.Text(9, 15, 40), "                          ") << "no notice on the screen";
 
   // Two wrong answers: the most recent digit is reported.
   QuizRig twice({MakeQuestion(1, 3)});

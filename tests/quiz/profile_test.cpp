@@ -41,13 +41,6 @@ TEST(MachineProfile, ProcessorCodesMapToSpeedClasses) {
   EXPECT_EQ(rig.quiz.Profile().speed, SpeedClass::Fast);
 }
 
-// n lower half blocks, as UTF-8.
-std::string Blocks(int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += "\u2584";
-  return out;
-}
-
 // How many random numbers one BorderSparkle takes: one per cell drawn.
 int RandomsTaken(SpeedClass speed) {
   QuizRig rig({});
@@ -119,10 +112,14 @@ TEST(BorderSparkle, PaintsTheRingsInBrightColoursOnBlack) {
   QuizRig fast({});
   fast.quiz.Preset(SpeedClass::Fast);
   fast.quiz.BorderSparkle();
-  EXPECT_EQ(fast.Text(21, 1, 80), Blocks(78) + "  ");
-  EXPECT_EQ(fast.Text(20, 1, 80), Blocks(29) + std::string(24, ' ') + Blocks(25) + "  ");
-  EXPECT_EQ(fast.Text(4, 1, 80), Blocks(10) + std::string(61, ' ') + Blocks(7) + "  ");
-  EXPECT_EQ(fast.Text(24, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(fast.Text(21, 1, 80),
+            "▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄  ");
+  EXPECT_EQ(fast.Text(20, 1, 80),
+            "▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄                        ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄  ");
+  EXPECT_EQ(fast.Text(4, 1, 80),
+            "▄▄▄▄▄▄▄▄▄▄                                                             ▄▄▄▄▄▄▄  ");
+  EXPECT_EQ(fast.Text(24, 1, 80),
+            "                                                                                ");
 }
 
 }  // namespace

@@ -4,15 +4,6 @@
 namespace myolex::testing {
 namespace {
 
-// count rows of one attribute, as AttributeRows shows them.
-std::string AttrRows(const std::string& attr, int count) {
-  std::string row;
-  for (int c = 0; c < 80; ++c) row += attr;
-  std::string out;
-  for (int r = 0; r < count; ++r) out += row + "\n";
-  return out;
-}
-
 // Row 25 with the running clock (columns 66-77) left out.
 std::string StatusWithoutClock(const QuizRig& rig) {
   return rig.Text(25, 1, 65) + rig.Text(25, 78, 80);
@@ -50,7 +41,7 @@ TEST(QuestionTurn, ShowsTheQuestionAtItsCellsWithTheMarkTakenOff) {
   EXPECT_EQ(StatusWithoutClock(rig),
             "  Date: January 05 1994        Tarnwick Software            Time:   ");
   // Monochrome: everything bright white on black.
-  EXPECT_EQ(rig.Attrs(1, 25), AttrRows("0F", 25));
+  EXPECT_EQ(rig.Colours(1, 25), kAllBrightWhite);
 
   EXPECT_EQ(rig.quiz.Turn().correctChoice, 3);
   EXPECT_EQ(rig.quiz.Turn().CorrectRow(), 13);
@@ -86,9 +77,14 @@ TEST(QuestionTurn, LongFieldsFillTheirRowsAtFullWidth) {
   QuizRig rig({q}, false);
   rig.StartTest(5, 5);
   EXPECT_TRUE(rig.LoopUntilScriptEnds());
-  EXPECT_EQ(rig.Rows(3, 6), std::string(80, 'q') + "\n" + std::string(80, 'q') + "\n" +
-                                std::string(80, 'q') + "\n" + std::string(15, 'q') + "\n");
-  EXPECT_EQ(rig.Rows(10, 11), std::string(80, 'b') + "\n" + std::string(70, 'b') + "\n");
+  EXPECT_EQ(rig.Rows(3, 6),
+            "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq\n"
+            "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq\n"
+            "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq\n"
+            "qqqqqqqqqqqqqqq\n");
+  EXPECT_EQ(rig.Rows(10, 11),
+            "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\n"
+            "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\n");
 }
 
 TEST(QuestionTurn, KeysThatAreNotAnswersLeaveThePromptWaiting) {
@@ -121,7 +117,10 @@ TEST(QuestionTurn, SkipDrawsTheNextWithoutCountingOrClearing) {
   EXPECT_TRUE(rig.quiz.Score().SkipSilencesNotice());
   EXPECT_EQ(rig.quiz.Score().MissedNumberOf(1), "") << "the skipped question is forgotten";
   EXPECT_EQ(rig.quiz.Score().MissedNumberOf(2), rig.quiz.Turn().record.number);
-  EXPECT_EQ(rig.Attrs(2, 2), AttrRows("0F", 1)) << "row 2 still blank from the loop top's clear";
+  EXPECT_EQ(
+      rig.Colours(2, 2),
+      "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww  w=0F\n")
+      << "row 2 still blank from the loop top's clear";
 }
 
 TEST(QuestionTurn, DrawsStayWithinTheRangeAndSkipMissingNumbers) {
