@@ -3,18 +3,45 @@
 // more with those (Tab, Space and the function keys stay in the quiz while the screen has focus).
 // A finger is less exact than a mouse: a touch one row beside a dialog button is on it, and a
 // touch on an answer's rows while a question waits types the answer's digit.
-'use strict';
+import {COLS, ROWS, QUESTION_PROMPT} from './screen.js';
 
 // Keys that only modify others, and what a keyboard sends while composing a character.
 const NOT_KEYS = new Set([
-  'Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock', 'ScrollLock',
-  'Fn', 'FnLock', 'Hyper', 'Super', 'Symbol', 'SymbolLock', 'Dead', 'Process', 'Unidentified',
+  'Shift',
+  'Control',
+  'Alt',
+  'AltGraph',
+  'Meta',
+  'OS',
+  'CapsLock',
+  'NumLock',
+  'ScrollLock',
+  'Fn',
+  'FnLock',
+  'Hyper',
+  'Super',
+  'Symbol',
+  'SymbolLock',
+  'Dead',
+  'Process',
+  'Unidentified',
 ]);
 
 // The on-screen keys: what each sends and its label.
 const SCREEN_KEYS = [
-  ['1', '1'], ['2', '2'], ['3', '3'], ['4', '4'], ['5', '5'], ['s', 'S'], ['Escape', 'Esc'],
-  [' ', 'Space'], ['Enter', 'Enter'], ['Tab', 'Tab'], ['c', 'C'], ['r', 'R'], ['e', 'E'],
+  ['1', '1'],
+  ['2', '2'],
+  ['3', '3'],
+  ['4', '4'],
+  ['5', '5'],
+  ['s', 'S'],
+  ['Escape', 'Esc'],
+  [' ', 'Space'],
+  ['Enter', 'Enter'],
+  ['Tab', 'Tab'],
+  ['c', 'C'],
+  ['r', 'R'],
+  ['e', 'E'],
 ];
 
 // The dialog buttons on a row of text, as [first, last] columns (1-based): "< caption >", the
@@ -33,8 +60,8 @@ function touchTarget(rows, row, col, y) {
   if (rows[22].startsWith(QUESTION_PROMPT, 24) && row >= 7 && row <= 21) {
     return {key: String(Math.floor((row - 7) / 3) + 1)};
   }
-  const onButton = (r) => r >= 1 && r <= rows.length &&
-    buttonsOn(rows[r - 1]).some(([first, last]) => first <= col && col <= last);
+  const onButton = (r) =>
+    r >= 1 && r <= rows.length && buttonsOn(rows[r - 1]).some(([first, last]) => first <= col && col <= last);
   if (onButton(row)) return {row, col};
   const near = y < 0.5 ? [row - 1, row + 1] : [row + 1, row - 1];
   return {row: near.find(onButton) ?? row, col};
@@ -49,17 +76,17 @@ function physicalKey(e) {
   return m[2] ?? (e.shiftKey ? m[1] : m[1].toLowerCase());
 }
 
-class Input {
+export class Input {
   // screen: the focusable element that holds the grid; grid: the canvas (for cell positions);
   // keys: the element the on-screen keys go in; rows() the screen's 25 rows of text.
   constructor(screen, grid, keys, rows) {
     this.screen = screen;
     this.grid = grid;
     this.rows = rows;
-    this.typedBy = null;  // the touch that typed an answer's digit, until it is lifted
-    this.program = null;  // {key(name, shift, ctrl, alt) -> bool, mouse(row, col, left, right)}
+    this.typedBy = null; // the touch that typed an answer's digit, until it is lifted
+    this.program = null; // {key(name, shift, ctrl, alt) -> bool, mouse(row, col, left, right)}
     this.last = {row: 0, col: 0, left: false, right: false};
-    this.onKey = null;  // called with the event time of each key the program took (figures)
+    this.onKey = null; // called with the event time of each key the program took (figures)
 
     screen.addEventListener('keydown', (e) => this.keydown(e));
     // With nothing in focus (after a click beside the screen) the keys are the screen's too.
@@ -127,7 +154,7 @@ class Input {
 
   // Press, motion with a button held, and release; a touch is the left button.
   pointer(e, down) {
-    if (e.target.closest?.('button')) return;  // the restart button over the ended screen
+    if (e.target.closest?.('button')) return; // the restart button over the ended screen
     if (e.pointerId === this.typedBy) {
       if (e.type === 'pointerup') this.typedBy = null;
       return;
@@ -149,7 +176,7 @@ class Input {
     const left = (e.buttons & 1) !== 0;
     const right = (e.buttons & 2) !== 0;
     const l = this.last;
-    if (!down && !l.left && !l.right && !left && !right) return;  // moving with no button held
+    if (!down && !l.left && !l.right && !left && !right) return; // moving with no button held
     if (l.row === row && l.col === col && l.left === left && l.right === right) return;
     this.last = {row, col, left, right};
     if (this.program) this.program.mouse(row, col, left, right);

@@ -84,7 +84,7 @@ export function encodeSchedule(tag, boxes, limit = SUSPEND_LIMIT) {
     });
     return out;
   };
-  let text = encode(kept);
+  const text = encode(kept);
   if (text.length <= limit) return text;
   // Too many: the most recently answered that fit (found by halving).
   kept.sort((a, b) => b[1].last - a[1].last);
@@ -92,7 +92,8 @@ export function encodeSchedule(tag, boxes, limit = SUSPEND_LIMIT) {
   let hi = kept.length;
   while (lo < hi) {
     const mid = Math.ceil((lo + hi) / 2);
-    if (encode(kept.slice(0, mid)).length <= limit) lo = mid; else hi = mid - 1;
+    if (encode(kept.slice(0, mid)).length <= limit) lo = mid;
+    else hi = mid - 1;
   }
   kept = kept.slice(0, lo);
   return encode(kept);
@@ -106,8 +107,10 @@ export function decodeSchedule(text, tag) {
   const base = parseInt(m[2], 36);
   let next = 1;
   for (let i = 0; i < m[3].length; i += 3) {
-    const value = (ALPHABET.indexOf(m[3][i]) << 12) | (ALPHABET.indexOf(m[3][i + 1]) << 6) |
-                  ALPHABET.indexOf(m[3][i + 2]);
+    const value =
+      (ALPHABET.indexOf(m[3][i]) << 12) |
+      (ALPHABET.indexOf(m[3][i + 1]) << 6) |
+      ALPHABET.indexOf(m[3][i + 2]);
     const box = value >> 15;
     if (box === 0) {
       next += (value & (SPAN - 1)) + 1;
@@ -140,7 +143,7 @@ export class ScormSession {
     this.studying = studying;
     this.reported = false;
     this.finished = false;
-    this.running = false;  // a test has had an answer and not yet ended
+    this.running = false; // a test has had an answer and not yet ended
     this.answered = false;
     this.percentage = null;
     this.boxes = new Map();
@@ -150,7 +153,8 @@ export class ScormSession {
     if (!this.live) return;
     this.interactions = Number(this.get('cmi.interactions._count')) || 0;
     const mastery = this.get('cmi.student_data.mastery_score');
-    this.mastery = mastery === '' || mastery === null || !Number.isFinite(Number(mastery)) ? null : Number(mastery);
+    this.mastery =
+      mastery === '' || mastery === null || !Number.isFinite(Number(mastery)) ? null : Number(mastery);
     this.suspended = this.get('cmi.suspend_data') || '';
   }
 
@@ -197,9 +201,11 @@ export class ScormSession {
     } catch (e) {
       // a platform that cannot even say why
     }
-    this.say(`Your results are not reaching the learning platform: ${what} failed` +
-             `${error ? ` (error ${error}${words ? `: ${words}` : ''})` : words ? ` (${words})` : ''}. ` +
-             'The quiz goes on.');
+    this.say(
+      `Your results are not reaching the learning platform: ${what} failed` +
+        `${error ? ` (error ${error}${words ? `: ${words}` : ''})` : words ? ` (${words})` : ''}. ` +
+        'The quiz goes on.',
+    );
   }
 
   // Study mode: the boxes the platform keeps for this bank, as the program takes them.
@@ -240,7 +246,8 @@ export class ScormSession {
   testEnded() {
     if (!this.live || this.finished || !this.running) return;
     this.running = false;
-    const status = this.mastery === null ? 'completed' : this.percentage >= this.mastery ? 'passed' : 'failed';
+    const status =
+      this.mastery === null ? 'completed' : this.percentage >= this.mastery ? 'passed' : 'failed';
     this.set('cmi.core.lesson_status', status);
     this.call('LMSCommit', '');
   }

@@ -1,14 +1,28 @@
 // The 80 x 25 screen in the page: the cells painted on a canvas in whole device pixels, and the
 // same 25 rows kept as text (for screen readers, find-in-page and tests), with the rows that
 // change read out through a polite live region.
-'use strict';
+import {CP437} from './cp437.js';
 
-const COLS = 80;
-const ROWS = 25;
+export const COLS = 80;
+export const ROWS = 25;
 // The 16 colours of the PC text display (foreground 0-15, background 0-7).
-const PC_COLOURS = [
-  '#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
-  '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff',
+export const PC_COLOURS = [
+  '#000000',
+  '#0000aa',
+  '#00aa00',
+  '#00aaaa',
+  '#aa0000',
+  '#aa00aa',
+  '#aa5500',
+  '#aaaaaa',
+  '#555555',
+  '#5555ff',
+  '#55ff55',
+  '#55ffff',
+  '#ff5555',
+  '#ff55ff',
+  '#ffff55',
+  '#ffffff',
 ];
 // Blinking text is shown and hidden in turn, about as fast as on a VGA card.
 const BLINK_MS = 460;
@@ -21,16 +35,46 @@ const FONT = '"DejaVu Sans Mono", "Cascadia Mono", Consolas, Menlo, "Liberation 
 const BOX_ARMS = (() => {
   const arms = new Map();
   const add = (code, up, right, down, left) => arms.set(code, [up, right, down, left]);
-  add(179, 1, 0, 1, 0); add(180, 1, 0, 1, 1); add(181, 1, 0, 1, 2); add(182, 2, 0, 2, 1);
-  add(183, 0, 0, 2, 1); add(184, 0, 0, 1, 2); add(185, 2, 0, 2, 2); add(186, 2, 0, 2, 0);
-  add(187, 0, 0, 2, 2); add(188, 2, 0, 0, 2); add(189, 2, 0, 0, 1); add(190, 1, 0, 0, 2);
-  add(191, 0, 0, 1, 1); add(192, 1, 1, 0, 0); add(193, 1, 1, 0, 1); add(194, 0, 1, 1, 1);
-  add(195, 1, 1, 1, 0); add(196, 0, 1, 0, 1); add(197, 1, 1, 1, 1); add(198, 1, 2, 1, 0);
-  add(199, 2, 1, 2, 0); add(200, 2, 2, 0, 0); add(201, 0, 2, 2, 0); add(202, 2, 2, 0, 2);
-  add(203, 0, 2, 2, 2); add(204, 2, 2, 2, 0); add(205, 0, 2, 0, 2); add(206, 2, 2, 2, 2);
-  add(207, 1, 2, 0, 2); add(208, 2, 1, 0, 1); add(209, 0, 2, 1, 2); add(210, 0, 1, 2, 1);
-  add(211, 2, 1, 0, 0); add(212, 1, 2, 0, 0); add(213, 0, 2, 1, 0); add(214, 0, 1, 2, 0);
-  add(215, 2, 1, 2, 1); add(216, 1, 2, 1, 2); add(217, 1, 0, 0, 1); add(218, 0, 1, 1, 0);
+  add(179, 1, 0, 1, 0);
+  add(180, 1, 0, 1, 1);
+  add(181, 1, 0, 1, 2);
+  add(182, 2, 0, 2, 1);
+  add(183, 0, 0, 2, 1);
+  add(184, 0, 0, 1, 2);
+  add(185, 2, 0, 2, 2);
+  add(186, 2, 0, 2, 0);
+  add(187, 0, 0, 2, 2);
+  add(188, 2, 0, 0, 2);
+  add(189, 2, 0, 0, 1);
+  add(190, 1, 0, 0, 2);
+  add(191, 0, 0, 1, 1);
+  add(192, 1, 1, 0, 0);
+  add(193, 1, 1, 0, 1);
+  add(194, 0, 1, 1, 1);
+  add(195, 1, 1, 1, 0);
+  add(196, 0, 1, 0, 1);
+  add(197, 1, 1, 1, 1);
+  add(198, 1, 2, 1, 0);
+  add(199, 2, 1, 2, 0);
+  add(200, 2, 2, 0, 0);
+  add(201, 0, 2, 2, 0);
+  add(202, 2, 2, 0, 2);
+  add(203, 0, 2, 2, 2);
+  add(204, 2, 2, 2, 0);
+  add(205, 0, 2, 0, 2);
+  add(206, 2, 2, 2, 2);
+  add(207, 1, 2, 0, 2);
+  add(208, 2, 1, 0, 1);
+  add(209, 0, 2, 1, 2);
+  add(210, 0, 1, 2, 1);
+  add(211, 2, 1, 0, 0);
+  add(212, 1, 2, 0, 0);
+  add(213, 0, 2, 1, 0);
+  add(214, 0, 1, 2, 0);
+  add(215, 2, 1, 2, 1);
+  add(216, 1, 2, 1, 2);
+  add(217, 1, 0, 0, 1);
+  add(218, 0, 1, 1, 0);
   return arms;
 })();
 
@@ -49,7 +93,10 @@ function withoutDigits(text) {
 
 // A line as it is heard: without the frames, shades and blocks drawn around text.
 function spokenLine(text) {
-  return text.replace(/[\u2500-\u25a0]/g, ' ').replace(/\s+/g, ' ').trim();
+  return text
+    .replace(/[\u2500-\u25a0]/g, ' ')
+    .replace(/\s+/g, ' ')
+    .trim();
 }
 
 // What of a row's change is heard: not its frames and blocks, nor a change of digits alone.
@@ -57,7 +104,7 @@ function heardAs(text) {
   return spokenLine(withoutDigits(text));
 }
 
-const QUESTION_PROMPT = 'Which is the Correct Answer ?';
+export const QUESTION_PROMPT = 'Which is the Correct Answer ?';
 // The rows of answer k (1-5) of a question: its own, the one it may run on to, and the gap.
 const answerRows = (k) => [7 + 3 * (k - 1), 8 + 3 * (k - 1)];
 
@@ -67,7 +114,11 @@ const answerRows = (k) => [7 + 3 * (k - 1), 8 + 3 * (k - 1)];
 function spokenScreen(rows, changed) {
   const at = (row, col = 1) => spokenLine(rows[row - 1].slice(col - 1));
   const span = (row, from, to) => spokenLine(rows[row - 1].slice(from - 1, to));
-  const joined = (...rs) => rs.map((r) => at(r)).filter((t) => t).join(' ');
+  const joined = (...rs) =>
+    rs
+      .map((r) => at(r))
+      .filter((t) => t)
+      .join(' ');
   const answers = () => [1, 2, 3, 4, 5].map((k) => `${k}: ${joined(...answerRows(k))}`);
   const asked = rows[22].startsWith(QUESTION_PROMPT, 24);
   const judged = rows[2].startsWith('SCORE:', 41);
@@ -79,13 +130,18 @@ function spokenScreen(rows, changed) {
     // with "*".
     const marked = [1, 2, 3, 4, 5].find((k) => rows[answerRows(k)[0] - 1].startsWith('*'));
     const right = marked && span(answerRows(marked)[0], 2, 41);
-    return [at(7, 42), at(3, 42), marked ? `The correct answer is ${marked}: ${right}` : '',
-            joined(21, 22), joined(23, 24)].filter((t) => t);
+    return [
+      at(7, 42),
+      at(3, 42),
+      marked ? `The correct answer is ${marked}: ${right}` : '',
+      joined(21, 22),
+      joined(23, 24),
+    ].filter((t) => t);
   }
   return changed.map((row) => spokenLine(rows[row])).filter((t) => t);
 }
 
-class Screen {
+export class Screen {
   // canvas: where the cells are painted; rows: the element that holds the rows as text;
   // live: the polite live region.
   constructor(canvas, rows, live) {
@@ -102,7 +158,7 @@ class Screen {
     this.announced = [];
     this.pendingLive = new Set();
     this.rowNodes = [];
-    this.onPainted = null;  // called after each painted frame (figures and tests)
+    this.onPainted = null; // called after each painted frame (figures and tests)
     rows.replaceChildren();
     for (let row = 0; row < ROWS; ++row) {
       const line = document.createElement('div');
@@ -233,8 +289,9 @@ class Screen {
   // frames and blocks drawn around text, and clock ticks. A question is read whole, its answers
   // with the digits that choose them; after the answer, the verdict and the score come first.
   announce() {
-    const changed = [...this.pendingLive].sort((a, b) => a - b).filter((row) =>
-      heardAs(this.rowNodes[row].textContent) !== heardAs(this.announced[row]));
+    const changed = [...this.pendingLive]
+      .sort((a, b) => a - b)
+      .filter((row) => heardAs(this.rowNodes[row].textContent) !== heardAs(this.announced[row]));
     this.pendingLive.clear();
     const rows = this.text();
     for (const row of changed) this.announced[row] = rows[row];
@@ -257,8 +314,14 @@ class Screen {
       this.dirty[i] = 0;
       const row = Math.floor(i / COLS);
       const col = i % COLS;
-      this.paintCell(ctx, col * w, row * h, this.cells[i * 2], this.cells[i * 2 + 1],
-                     this.cursor.visible && this.cursor.row === row + 1 && this.cursor.col === col + 1);
+      this.paintCell(
+        ctx,
+        col * w,
+        row * h,
+        this.cells[i * 2],
+        this.cells[i * 2 + 1],
+        this.cursor.visible && this.cursor.row === row + 1 && this.cursor.col === col + 1,
+      );
     }
     if (this.onPainted) this.onPainted();
   }
@@ -330,12 +393,23 @@ function drawShape(ctx, x, y, w, h, code) {
     return true;
   }
   switch (code) {
-    case 219: ctx.fillRect(x, y, w, h); return true;                           // full block
-    case 220: ctx.fillRect(x, y + Math.floor(h / 2), w, h - Math.floor(h / 2)); return true;  // lower half
-    case 221: ctx.fillRect(x, y, Math.ceil(w / 2), h); return true;            // left half
-    case 222: ctx.fillRect(x + Math.floor(w / 2), y, w - Math.floor(w / 2), h); return true;  // right half
-    case 223: ctx.fillRect(x, y, w, Math.floor(h / 2)); return true;           // upper half
-    case 254: {                                                                 // small square
+    case 219:
+      ctx.fillRect(x, y, w, h);
+      return true; // full block
+    case 220:
+      ctx.fillRect(x, y + Math.floor(h / 2), w, h - Math.floor(h / 2));
+      return true; // lower half
+    case 221:
+      ctx.fillRect(x, y, Math.ceil(w / 2), h);
+      return true; // left half
+    case 222:
+      ctx.fillRect(x + Math.floor(w / 2), y, w - Math.floor(w / 2), h);
+      return true; // right half
+    case 223:
+      ctx.fillRect(x, y, w, Math.floor(h / 2));
+      return true; // upper half
+    case 254: {
+      // small square
       const s = Math.round(w * 0.6);
       ctx.fillRect(x + Math.floor((w - s) / 2), y + Math.floor((h - s) / 2), s, s);
       return true;
@@ -350,22 +424,26 @@ function drawShape(ctx, x, y, w, h, code) {
 // A box-drawing cell from its arms. Single lines run through the middle; double lines are two
 // lines a gap apart, cut where they meet another double line so that corners and tees stay open.
 function drawBox(ctx, x, y, w, h, [up, right, down, left]) {
-  const t = Math.max(1, Math.round(h / 16));  // line thickness
-  const g = Math.max(t + 1, Math.round(h / 8));  // half the distance between double lines
+  const t = Math.max(1, Math.round(h / 16)); // line thickness
+  const g = Math.max(t + 1, Math.round(h / 8)); // half the distance between double lines
   const cx = x + Math.floor((w - t) / 2);
   const cy = y + Math.floor((h - t) / 2);
-  const hline = (x0, x1, yy) => { if (x1 > x0) ctx.fillRect(x0, yy, x1 - x0, t); };
-  const vline = (y0, y1, xx) => { if (y1 > y0) ctx.fillRect(xx, y0, t, y1 - y0); };
+  const hline = (x0, x1, yy) => {
+    if (x1 > x0) ctx.fillRect(x0, yy, x1 - x0, t);
+  };
+  const vline = (y0, y1, xx) => {
+    if (y1 > y0) ctx.fillRect(xx, y0, t, y1 - y0);
+  };
   const horizontalDouble = left === 2 || right === 2;
   const verticalDouble = up === 2 || down === 2;
 
   // How far a line of an arm reaches past the centre, seen from the arm's side: offset is where
   // the line lies across the arm (-1 or +1 side), across the arms on that side and the other.
   const reach = (thisSide, otherSide, opposite) => {
-    if (thisSide === 2) return -g;        // stops at the near line of the crossing double arm
-    if (thisSide === 1) return 0;         // meets the single line in the middle
-    if (opposite) return 0;               // runs on straight
-    if (otherSide === 2) return g;        // a corner: out to the far line
+    if (thisSide === 2) return -g; // stops at the near line of the crossing double arm
+    if (thisSide === 1) return 0; // meets the single line in the middle
+    if (opposite) return 0; // runs on straight
+    if (otherSide === 2) return g; // a corner: out to the far line
     return 0;
   };
   // Single arm: from the edge to the middle, or to the near or far line of a double crossing.
@@ -377,34 +455,50 @@ function drawBox(ctx, x, y, w, h, [up, right, down, left]) {
   };
 
   // Horizontal arms.
-  for (const [arm, dir] of [[left, -1], [right, 1]]) {
+  for (const [arm, dir] of [
+    [left, -1],
+    [right, 1],
+  ]) {
     if (!arm) continue;
     const opposite = dir < 0 ? right : left;
     if (arm === 1) {
       const r = verticalDouble ? singleReach(opposite, up, down) : 0;
-      if (dir < 0) hline(x, cx + t + r, cy); else hline(cx - r, x + w, cy);
+      if (dir < 0) hline(x, cx + t + r, cy);
+      else hline(cx - r, x + w, cy);
     } else {
-      for (const [side, yy] of [[-1, cy - g], [1, cy + g]]) {
+      for (const [side, yy] of [
+        [-1, cy - g],
+        [1, cy + g],
+      ]) {
         const thisSide = side < 0 ? up : down;
         const otherSide = side < 0 ? down : up;
         const r = reach(thisSide, otherSide, opposite);
-        if (dir < 0) hline(x, cx + t + r, yy); else hline(cx - r, x + w, yy);
+        if (dir < 0) hline(x, cx + t + r, yy);
+        else hline(cx - r, x + w, yy);
       }
     }
   }
   // Vertical arms.
-  for (const [arm, dir] of [[up, -1], [down, 1]]) {
+  for (const [arm, dir] of [
+    [up, -1],
+    [down, 1],
+  ]) {
     if (!arm) continue;
     const opposite = dir < 0 ? down : up;
     if (arm === 1) {
       const r = horizontalDouble ? singleReach(opposite, left, right) : 0;
-      if (dir < 0) vline(y, cy + t + r, cx); else vline(cy - r, y + h, cx);
+      if (dir < 0) vline(y, cy + t + r, cx);
+      else vline(cy - r, y + h, cx);
     } else {
-      for (const [side, xx] of [[-1, cx - g], [1, cx + g]]) {
+      for (const [side, xx] of [
+        [-1, cx - g],
+        [1, cx + g],
+      ]) {
         const thisSide = side < 0 ? left : right;
         const otherSide = side < 0 ? right : left;
         const r = reach(thisSide, otherSide, opposite);
-        if (dir < 0) vline(y, cy + t + r, xx); else vline(cy - r, y + h, xx);
+        if (dir < 0) vline(y, cy + t + r, xx);
+        else vline(cy - r, y + h, xx);
       }
     }
   }

@@ -22,17 +22,22 @@ function fileOf(url) {
 }
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) =>
-    cache.addAll(FIRST.map((name) => new Request(name, {cache: 'reload'})))));
+  event.waitUntil(
+    caches
+      .open(CACHE)
+      .then((cache) => cache.addAll(FIRST.map((name) => new Request(name, {cache: 'reload'})))),
+  );
 });
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil((async () => {
-    for (const key of await caches.keys()) {
-      if (key.startsWith('myolex-') && key !== CACHE) await caches.delete(key);
-    }
-    await self.clients.claim();
-  })());
+  event.waitUntil(
+    (async () => {
+      for (const key of await caches.keys()) {
+        if (key.startsWith('myolex-') && key !== CACHE) await caches.delete(key);
+      }
+      await self.clients.claim();
+    })(),
+  );
 });
 
 self.addEventListener('message', (event) => {
@@ -53,34 +58,41 @@ async function handOver() {
   if (!waiting || windows.length > 1) return null;
   const active = new Promise((resolve) => {
     if (waiting.state === 'activated') resolve();
-    waiting.addEventListener('statechange', () => { if (waiting.state === 'activated') resolve(); });
+    waiting.addEventListener('statechange', () => {
+      if (waiting.state === 'activated') resolve();
+    });
   });
   waiting.postMessage('take over');
   await Promise.race([active, new Promise((resolve) => setTimeout(resolve, 5000))]);
-  return new Response('<!doctype html><meta http-equiv="refresh" content="0">',
-                      {headers: {'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store'}});
+  return new Response('<!doctype html><meta http-equiv="refresh" content="0">', {
+    headers: {'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store'},
+  });
 }
 
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   const url = new URL(request.url);
   const name = request.method === 'GET' ? fileOf(url) : null;
-  if (name === null) return;  // not this build's: the browser fetches it as usual
-  event.respondWith((async () => {
-    if (request.mode === 'navigate') {
-      const over = await handOver();
-      if (over) return over;
-    }
-    const cache = await caches.open(CACHE);
-    const kept = await cache.match(name);
-    if (kept) return kept;
-    const response = await fetch(request);
-    if (!response.ok) return response;
-    if (await digest(response) !== FILES[name]) {
-      return new Response(`${name} on the site is of another build: reload the page.`,
-                          {status: 503, headers: {'Content-Type': 'text/plain; charset=utf-8'}});
-    }
-    await cache.put(name, response.clone());
-    return response;
-  })());
+  if (name === null) return; // not this build's: the browser fetches it as usual
+  event.respondWith(
+    (async () => {
+      if (request.mode === 'navigate') {
+        const over = await handOver();
+        if (over) return over;
+      }
+      const cache = await caches.open(CACHE);
+      const kept = await cache.match(name);
+      if (kept) return kept;
+      const response = await fetch(request);
+      if (!response.ok) return response;
+      if ((await digest(response)) !== FILES[name]) {
+        return new Response(`${name} on the site is of another build: reload the page.`, {
+          status: 503,
+          headers: {'Content-Type': 'text/plain; charset=utf-8'},
+        });
+      }
+      await cache.put(name, response.clone());
+      return response;
+    })(),
+  );
 });

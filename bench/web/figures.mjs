@@ -9,7 +9,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import {spawn, execFileSync} from 'node:child_process';
-import {siteDir, nativeDir, serve, launch, openPage, waitForText, tempDir} from '../../tests/web/lib.mjs';
+import {top, nativeDir, serve, launch, openPage, waitForText, tempDir} from '../../tests/web/lib.mjs';
+import {makeTestSite} from '../../tests/web/test-site.mjs';
 import {TmuxTerminal} from '../../tests/web/terminal.mjs';
 
 const idleSeconds = Number(process.argv[2] || 10);
@@ -25,7 +26,9 @@ const add = (figure, web, terminal = '—', goal = '') => rows.push([figure, web
 // The site's size: every file raw, gzip -9 and brotli 11 (what a static host or content network
 // sends); the bank tool's module is fetched only when a CSV is opened.
 function sizes(files) {
-  let raw = 0, gz = 0, br = 0;
+  let raw = 0,
+    gz = 0,
+    br = 0;
   for (const f of files) {
     const data = fs.readFileSync(f);
     raw += data.length;
@@ -34,7 +37,11 @@ function sizes(files) {
   }
   return {raw, gz, br};
 }
-const siteFiles = fs.readdirSync(siteDir).map((f) => path.join(siteDir, f));
+// The shipped site is measured; its test build (with the hooks the figures read) is run.
+const shippedDir = path.join(top, 'build-web/site');
+const siteDir = tempDir();
+makeTestSite(shippedDir, siteDir);
+const siteFiles = fs.readdirSync(shippedDir).map((f) => path.join(shippedDir, f));
 const firstVisit = siteFiles.filter((f) => !path.basename(f).startsWith('myolex-bank'));
 const all = sizes(siteFiles);
 const first = sizes(firstVisit);
@@ -43,17 +50,28 @@ const stripped = path.join(tempDir(), 'myolex');
 execFileSync('strip', ['-o', stripped, path.join(nativeDir, 'myolex')]);
 const term = sizes([stripped, path.join(siteDir, 'Anatomy.dat')]);
 fs.rmSync(path.dirname(stripped), {recursive: true, force: true});
-add('Site, all files: raw / gzip / brotli', `${kb(all.raw)} / ${kb(all.gz)} / ${kb(all.br)}`,
-    `myolex (stripped) + Anatomy.dat: ${kb(term.raw)} / ${kb(term.gz)} / ${kb(term.br)}`, '≤ 1 MB compressed');
-add('First visit (no bank tool): raw / gzip / brotli', `${kb(first.raw)} / ${kb(first.gz)} / ${kb(first.br)}`);
+add(
+  'Site, all files: raw / gzip / brotli',
+  `${kb(all.raw)} / ${kb(all.gz)} / ${kb(all.br)}`,
+  `myolex (stripped) + Anatomy.dat: ${kb(term.raw)} / ${kb(term.gz)} / ${kb(term.br)}`,
+  '≤ 1 MB compressed',
+);
+add(
+  'First visit (no bank tool): raw / gzip / brotli',
+  `${kb(first.raw)} / ${kb(first.gz)} / ${kb(first.br)}`,
+);
 
 const server = await serve({'/': siteDir});
-const browser = await launch(['--renderer-process-limit=1', '--disable-site-isolation-trials',
-                              '--disable-features=SpareRendererForSitePerProcess']);
+const browser = await launch([
+  '--renderer-process-limit=1',
+  '--disable-site-isolation-trials',
+  '--disable-features=SpareRendererForSitePerProcess',
+]);
 
 // The first frame: from the start of loading to the program's first painted frame, with an
 // empty cache each time; and to the main menu (the banner holds the screen for its own time).
-const firstFrames = [], menus = [];
+const firstFrames = [],
+  menus = [];
 for (let i = 0; i < 5; ++i) {
   const page = await openPage(browser, null);
   await page.setCacheEnabled(false);
@@ -90,16 +108,26 @@ print((first - t0) * 1000, (time.monotonic() - t0) * 1000)
 os.kill(pid, 9)`;
   const child = spawn('python3', ['-c', script, path.join(nativeDir, 'myolex')], {cwd: dir});
   let text = '';
-  child.stdout.on('data', (d) => { text += d; });
+  child.stdout.on('data', (d) => {
+    text += d;
+  });
   await new Promise((resolve) => child.on('close', resolve));
   fs.rmSync(dir, {recursive: true, force: true});
   return text.trim().split(' ').map(Number);
 }
 const termStarts = [];
 for (let i = 0; i < 3; ++i) termStarts.push(await terminalStart());
-add('First frame after loading starts (median of 5, empty cache)', ms(median(firstFrames)),
-    `first output ${ms(median(termStarts.map((t) => t[0])))}`, '≤ 1 s');
-add('Main menu after loading starts (banner included)', ms(median(menus)), ms(median(termStarts.map((t) => t[1]))));
+add(
+  'First frame after loading starts (median of 5, empty cache)',
+  ms(median(firstFrames)),
+  `first output ${ms(median(termStarts.map((t) => t[0])))}`,
+  '≤ 1 s',
+);
+add(
+  'Main menu after loading starts (banner included)',
+  ms(median(menus)),
+  ms(median(termStarts.map((t) => t[1]))),
+);
 
 // Key to changed cells, at the main menu: R (the instructions) and G (back), 20 times each;
 // from the key event to the program's new grid, and to that grid painted.
@@ -117,16 +145,22 @@ await new Promise((r) => setTimeout(r, 200));
 const keys = (await page.evaluate(() => window.myolexPage.stats.keys)).filter((k) => k.painted);
 const toPresent = keys.map((k) => k.present - k.at);
 const toPaint = keys.map((k) => k.painted - k.at);
-add(`Key to changed cells, program's grid (${keys.length} keys): median / p90 / worst`,
-    `${ms(median(toPresent))} / ${ms(pct(toPresent, 0.9))} / ${ms(Math.max(...toPresent))}`,
-    'see bench/e2e (b)', '≤ 16 ms median');
-add('Key to changed cells, painted: median / p90 / worst',
-    `${ms(median(toPaint))} / ${ms(pct(toPaint, 0.9))} / ${ms(Math.max(...toPaint))}`);
+add(
+  `Key to changed cells, program's grid (${keys.length} keys): median / p90 / worst`,
+  `${ms(median(toPresent))} / ${ms(pct(toPresent, 0.9))} / ${ms(Math.max(...toPresent))}`,
+  'see bench/e2e (b)',
+  '≤ 16 ms median',
+);
+add(
+  'Key to changed cells, painted: median / p90 / worst',
+  `${ms(median(toPaint))} / ${ms(pct(toPaint, 0.9))} / ${ms(Math.max(...toPaint))}`,
+);
 
 // CPU of the page's renderer at the idle main menu, and of myolex at the same screen.
 const cdp = await page.createCDPSession();
 await cdp.send('Performance.enable');
-const metric = async (name) => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === name).value;
+const metric = async (name) =>
+  (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === name).value;
 await new Promise((r) => setTimeout(r, 1000));
 const presentsBefore = await page.evaluate(() => window.myolexPage.stats.presents);
 const cpu0 = await metric('ProcessTime');
@@ -150,20 +184,28 @@ const hwm = (p) => Number(fs.readFileSync(`/proc/${p}/status`, 'utf8').match(/Vm
 const termPeak = hwm(pid);
 terminal.close();
 fs.rmSync(dir, {recursive: true, force: true});
-add(`CPU at the idle main menu (${idleSeconds} s), % of one core`,
-    `${(((cpu1 - cpu0) / idleSeconds) * 100).toFixed(3)}% (renderer; ${presentsIdle} new grids)`,
-    `${(((t1 - t0) / 100 / idleSeconds) * 100).toFixed(2)}% (myolex, clock ticks)`, '≈ 0');
+add(
+  `CPU at the idle main menu (${idleSeconds} s), % of one core`,
+  `${(((cpu1 - cpu0) / idleSeconds) * 100).toFixed(3)}% (renderer; ${presentsIdle} new grids)`,
+  `${(((t1 - t0) / 100 / idleSeconds) * 100).toFixed(2)}% (myolex, clock ticks)`,
+  '≈ 0',
+);
 
 // Peak memory: the renderer process (the only one), the WebAssembly memory within it, the JS heap.
 const info = await (await browser.target().createCDPSession()).send('SystemInfo.getProcessInfo');
 const renderer = info.processInfo.find((p) => p.type === 'renderer');
 const wasm = await page.evaluate(() => window.myolexPage.module().HEAPU8.length);
 const heap = (await page.metrics()).JSHeapTotalSize;
-add('Peak memory (VmHWM)', `renderer ${mb(hwm(renderer.id))} (wasm memory ${mb(wasm)}, JS heap ${mb(heap)})`,
-    `myolex ${mb(termPeak)}`, 'noted');
+add(
+  'Peak memory (VmHWM)',
+  `renderer ${mb(hwm(renderer.id))} (wasm memory ${mb(wasm)}, JS heap ${mb(heap)})`,
+  `myolex ${mb(termPeak)}`,
+  'noted',
+);
 
 await browser.close();
 await server.close();
+fs.rmSync(siteDir, {recursive: true, force: true});
 
 console.log(`| figure | browser edition | terminal edition | goal |\n|---|---|---|---|`);
 for (const r of rows) console.log(`| ${r.join(' | ')} |`);

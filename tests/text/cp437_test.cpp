@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "text/visible.h"
 
@@ -35,6 +39,25 @@ TEST(Cp437, EveryCodeRoundTripsThroughUnicode) {
   }
   EXPECT_EQ(UnicodeToCp437(U'\t'), 9);  // ASCII control codes stay themselves
   EXPECT_FALSE(UnicodeToCp437(U'€').has_value());
+}
+
+// The page draws the grid's bytes with its own copy of the table (web/cp437.js): the same glyph
+// for every code, so that the page shows what the terminal shows.
+TEST(Cp437, ThePagesTableIsThisOne) {
+  std::ifstream file(MYOLEX_SOURCE_DIR "/web/cp437.js");
+  ASSERT_TRUE(file) << "web/cp437.js";
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const auto open = text.find('[', text.find("export const CP437"));
+  const auto close = text.find(']', open);
+  ASSERT_NE(close, std::string::npos);
+  std::vector<char32_t> table;
+  for (auto at = text.find("0x", open); at < close; at = text.find("0x", at + 2)) {
+    table.push_back(static_cast<char32_t>(std::strtoul(text.c_str() + at, nullptr, 16)));
+  }
+  ASSERT_EQ(table.size(), 256U);
+  for (int c = 0; c < 256; ++c) {
+    EXPECT_EQ(table[c], Cp437ToUnicode(static_cast<std::uint8_t>(c))) << "code " << c;
+  }
 }
 
 TEST(Cp437, Utf8ToCp437MarksWhatItCannotTake) {

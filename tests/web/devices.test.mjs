@@ -8,8 +8,21 @@ import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {shotsDir, startSite, openOn, pageWidthAt, rows, waitForText, find, axeViolations, MENU, AREAS, ANSWER,
-        END, press} from './lib.mjs';
+import {
+  shotsDir,
+  startSite,
+  openOn,
+  pageWidthAt,
+  rows,
+  waitForText,
+  find,
+  axeViolations,
+  MENU,
+  AREAS,
+  ANSWER,
+  END,
+  press,
+} from './lib.mjs';
 
 const RIGHT = 'Infraglenoid tubercle of the scapula';
 
@@ -27,8 +40,11 @@ const live = (page) => page.$eval('#live', (l) => l.textContent);
 // Waits until the live region has read text.
 async function heard(page, text) {
   try {
-    await page.waitForFunction((text) => document.getElementById('live').textContent.includes(text),
-                               {timeout: 5000}, text);
+    await page.waitForFunction(
+      (text) => document.getElementById('live').textContent.includes(text),
+      {timeout: 5000},
+      text,
+    );
   } catch (e) {
     throw new Error(`"${text}" was not heard; the live region:\n${await live(page)}`);
   }
@@ -53,7 +69,7 @@ async function journey(page, touch) {
   if (touch) {
     // One row below the button, near the cell's bottom: still the button.
     const button = await find(page, '< Upper Extremity O&I >');
-    await page.touchscreen.tap(...await cellPoint(page, button.row + 1, button.col + 4, 0.8));
+    await page.touchscreen.tap(...(await cellPoint(page, button.row + 1, button.col + 4, 0.8)));
   } else {
     await press(page, 'Tab', 'Enter');
   }
@@ -63,15 +79,21 @@ async function journey(page, touch) {
   const screen = await rows(page);
   const answers = [7, 10, 13, 16, 19].map((r) => screen[r - 1].trim());
   await heard(page, ANSWER);
-  assert.equal(await live(page), ['Question Number: #80 Press "S"To Skip this Question',
-    'What is the origin of the long head of the triceps brachii muscle?',
-    ...answers.map((a, i) => `${i + 1}: ${a}`), ANSWER].join('\n'));
+  assert.equal(
+    await live(page),
+    [
+      'Question Number: #80 Press "S"To Skip this Question',
+      'What is the origin of the long head of the triceps brachii muscle?',
+      ...answers.map((a, i) => `${i + 1}: ${a}`),
+      ANSWER,
+    ].join('\n'),
+  );
   await noViolations(page, 'a question');
   const place = answers.indexOf(RIGHT) + 1;
   if (touch) {
     await page.screenshot({path: path.join(shotsDir, 'phone-question.png')});
     // The answer's second row, blank: a tap there types its digit.
-    await page.touchscreen.tap(...await cellPoint(page, 7 + 3 * (place - 1) + 1, 30));
+    await page.touchscreen.tap(...(await cellPoint(page, 7 + 3 * (place - 1) + 1, 30)));
   } else {
     await press(page, `Digit${place}`);
   }
@@ -106,21 +128,31 @@ async function journey(page, touch) {
   assert.doesNotMatch(said, /[\u2500-\u25a0]/);
   assert.equal(said.split('\n')[0], 'Tarnwick Software MedStudy Tutorials');
   const clock = (await rows(page))[10];
-  await page.waitForFunction((was) => document.querySelectorAll('#rows .row')[10].textContent !== was,
-                             {timeout: 3000, polling: 'mutation'}, clock);
+  await page.waitForFunction(
+    (was) => document.querySelectorAll('#rows .row')[10].textContent !== was,
+    {timeout: 3000, polling: 'mutation'},
+    clock,
+  );
   await new Promise((r) => setTimeout(r, 500));
   assert.equal(await live(page), said, 'the clock ticked unheard');
   await noViolations(page, 'the end screen');
   await press(page, 'Space');
   await page.waitForFunction(() => !document.getElementById('summary').hidden);
-  assert.ok((await page.$eval('#summary', (s) => s.getBoundingClientRect().height)) > 0, 'the summary in sight');
+  assert.ok(
+    (await page.$eval('#summary', (s) => s.getBoundingClientRect().height)) > 0,
+    'the summary in sight',
+  );
   await noViolations(page, 'the study summary');
 }
 
-test('a phone turned sideways: a tap beside a button or on an answer\'s rows, the live region, the test\'s end and axe', async () => {
+test("a phone turned sideways: a tap beside a button or on an answer's rows, the live region, the test's end and axe", async () => {
   const context = await browser.createBrowserContext();
   try {
-    const page = await openOn(context, 'sideways', `${server.base}?study&questions=1&bank=t/one_per_area.dat`);
+    const page = await openOn(
+      context,
+      'sideways',
+      `${server.base}?study&questions=1&bank=t/one_per_area.dat`,
+    );
     await journey(page, true);
     // After the summary, at any width from 320 pixels, nothing is wider than the window.
     for (const width of [320, 390, 844]) {
@@ -133,7 +165,7 @@ test('a phone turned sideways: a tap beside a button or on an answer\'s rows, th
   }
 });
 
-test('a desktop: the same screens by keys, the live region, the test\'s end and axe', async () => {
+test("a desktop: the same screens by keys, the live region, the test's end and axe", async () => {
   const context = await browser.createBrowserContext();
   try {
     const page = await openOn(context, 'desktop', `${server.base}?study&questions=1&bank=t/one_per_area.dat`);
@@ -144,7 +176,7 @@ test('a desktop: the same screens by keys, the live region, the test\'s end and 
     await press(page, 'KeyC');
     await waitForText(page, AREAS);
     const button = await find(page, '< Upper Extremity O&I >');
-    await page.mouse.click(...await cellPoint(page, button.row + 1, button.col + 4));
+    await page.mouse.click(...(await cellPoint(page, button.row + 1, button.col + 4)));
     await new Promise((r) => setTimeout(r, 300));
     assert.ok((await rows(page)).some((r) => r.includes(AREAS)));
     assert.deepEqual(page.problems, []);

@@ -10,16 +10,22 @@ import puppeteer from 'puppeteer-core';
 
 export const here = path.dirname(fileURLToPath(import.meta.url));
 export const top = path.resolve(here, '../..');
-// The built site, and the native build that has myolex and myolex-bank (for fixtures and for
-// the terminal's side of a comparison).
-export const siteDir = path.resolve(process.env.MYOLEX_SITE || path.join(top, 'build-web/site'));
+// The built site's test build (test-site.mjs makes it of build-web/site), and the native build
+// that has myolex and myolex-bank (for fixtures and for the terminal's side of a comparison).
+export const siteDir = path.resolve(process.env.MYOLEX_SITE || path.join(top, 'build-web/test-site'));
 export const nativeDir = path.resolve(process.env.MYOLEX_NATIVE || path.join(top, 'build-web/host'));
 export const shotsDir = path.resolve(process.env.MYOLEX_SHOTS || path.join(top, 'build-web/screenshots'));
 
 const types = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
-  '.css': 'text/css', '.wasm': 'application/wasm', '.dat': 'application/octet-stream',
-  '.ico': 'image/x-icon', '.png': 'image/png', '.csv': 'text/csv',
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.mjs': 'text/javascript',
+  '.css': 'text/css',
+  '.wasm': 'application/wasm',
+  '.dat': 'application/octet-stream',
+  '.ico': 'image/x-icon',
+  '.png': 'image/png',
+  '.csv': 'text/csv',
 };
 
 // Serves each mount (URL prefix -> folder) on 127.0.0.1 at a free port; requests are logged.
@@ -29,14 +35,20 @@ export async function serve(mounts) {
     const url = new URL(req.url, 'http://x');
     requests.push(url.pathname + url.search);
     const rel = decodeURIComponent(url.pathname);
-    const prefix = Object.keys(mounts).sort((a, b) => b.length - a.length).find((p) => rel.startsWith(p));
+    const prefix = Object.keys(mounts)
+      .sort((a, b) => b.length - a.length)
+      .find((p) => rel.startsWith(p));
     const dir = prefix && path.resolve(mounts[prefix]);
-    const file = dir && path.resolve(dir, '.' + path.sep + rel.slice(prefix.length) + (rel.endsWith('/') ? 'index.html' : ''));
+    const file =
+      dir &&
+      path.resolve(dir, '.' + path.sep + rel.slice(prefix.length) + (rel.endsWith('/') ? 'index.html' : ''));
     if (!file || !file.startsWith(dir + path.sep)) return res.writeHead(403).end();
     fs.readFile(file, (err, data) => {
       if (err) return res.writeHead(404).end('not found');
-      res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                          'Cache-Control': 'no-store'});
+      res.writeHead(200, {
+        'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+        'Cache-Control': 'no-store',
+      });
       res.end(data);
     });
   });
@@ -46,9 +58,14 @@ export async function serve(mounts) {
 }
 
 // Chromium will not start as root without --no-sandbox; any other user keeps its sandbox.
-export const chromiumArgs = [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--disable-gpu',
-                             '--disable-dev-shm-usage', '--no-first-run', '--no-default-browser-check',
-                             '--font-render-hinting=none'];
+export const chromiumArgs = [
+  ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+  '--disable-gpu',
+  '--disable-dev-shm-usage',
+  '--no-first-run',
+  '--no-default-browser-check',
+  '--font-render-hinting=none',
+];
 
 export function launch(extraArgs = []) {
   return puppeteer.launch({
@@ -64,9 +81,14 @@ export async function openPage(browser, url, {viewport = {width: 1000, height: 6
   await page.setViewport(viewport);
   const problems = [];
   page.on('pageerror', (e) => problems.push(`pageerror: ${e.message}`));
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+  page.on('console', (m) => {
+    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
+  });
   page.on('requestfailed', (r) => problems.push(`requestfailed: ${r.url()}`));
-  page.on('dialog', (d) => { problems.push(`dialog: ${d.message()}`); d.dismiss(); });
+  page.on('dialog', (d) => {
+    problems.push(`dialog: ${d.message()}`);
+    d.dismiss();
+  });
   page.problems = problems;
   if (url) await page.goto(url, {waitUntil: 'load'});
   return page;
@@ -75,7 +97,14 @@ export async function openPage(browser, url, {viewport = {width: 1000, height: 6
 // The screens the page is tried on: a phone upright and turned (touch), and a desktop.
 export const devices = {
   upright: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
-  sideways: {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true},
+  sideways: {
+    width: 844,
+    height: 390,
+    deviceScaleFactor: 3,
+    isMobile: true,
+    hasTouch: true,
+    isLandscape: true,
+  },
   desktop: {width: 1280, height: 800},
 };
 
@@ -91,8 +120,11 @@ export async function openOn(browser, device, url) {
 // fitted to it (until then a phone's browser may widen the window to hold the old grid).
 export async function pageWidthAt(page, width, height) {
   await page.setViewport({...page.viewport(), width, height});
-  await page.waitForFunction((width) => innerWidth === width &&
-    document.getElementById('grid').getBoundingClientRect().width <= width, {timeout: 3000}, width);
+  await page.waitForFunction(
+    (width) => innerWidth === width && document.getElementById('grid').getBoundingClientRect().width <= width,
+    {timeout: 3000},
+    width,
+  );
   return page.evaluate(() => document.documentElement.scrollWidth);
 }
 
@@ -115,21 +147,35 @@ export function rows(page) {
 // Waits until some row holds text (or a row starting at col holds it, when at is given).
 export async function waitForText(page, text, {at = null, timeout = 20000} = {}) {
   try {
-    await page.waitForFunction((text, at) => {
-      const rows = [...document.querySelectorAll('#rows .row')].map((r) => r.textContent);
-      if (!at) return rows.some((r) => r.includes(text));
-      return rows[at[0] - 1].startsWith(text, at[1] - 1);
-    }, {timeout, polling: 'mutation'}, text, at);
+    await page.waitForFunction(
+      (text, at) => {
+        const rows = [...document.querySelectorAll('#rows .row')].map((r) => r.textContent);
+        if (!at) return rows.some((r) => r.includes(text));
+        return rows[at[0] - 1].startsWith(text, at[1] - 1);
+      },
+      {timeout, polling: 'mutation'},
+      text,
+      at,
+    );
   } catch (e) {
-    const said = await page.evaluate(() => [document.getElementById('status').textContent,
-      ...[...document.querySelectorAll('#faults li')].map((li) => li.textContent)].join('\n'));
-    throw new Error(`"${text}" did not appear${at ? ` at ${at}` : ''}; the screen:\n${(await rows(page)).join('\n')}\n${said}`);
+    const said = await page.evaluate(() =>
+      [
+        document.getElementById('status').textContent,
+        ...[...document.querySelectorAll('#faults li')].map((li) => li.textContent),
+      ].join('\n'),
+    );
+    throw new Error(
+      `"${text}" did not appear${at ? ` at ${at}` : ''}; the screen:\n${(await rows(page)).join('\n')}\n${said}`,
+    );
   }
 }
 
 export async function waitForNoText(page, text, timeout = 10000) {
-  await page.waitForFunction((text) => ![...document.querySelectorAll('#rows .row')]
-    .some((r) => r.textContent.includes(text)), {timeout, polling: 'mutation'}, text);
+  await page.waitForFunction(
+    (text) => ![...document.querySelectorAll('#rows .row')].some((r) => r.textContent.includes(text)),
+    {timeout, polling: 'mutation'},
+    text,
+  );
 }
 
 // The row and column (1-based) where text starts on the page's screen.
@@ -166,7 +212,7 @@ export function tempDir() {
 // and a browser; close() ends both and removes the fixture's folder.
 export async function startSite() {
   if (!fs.existsSync(path.join(siteDir, 'myolex.wasm'))) {
-    throw new Error(`no site in ${siteDir}: run ./build.sh web`);
+    throw new Error(`no site in ${siteDir}: run ./build.sh web, then tests/web/run.sh`);
   }
   const work = tempDir();
   buildBank(path.join(top, 'tests/fixtures/one_per_area.csv'), work, 'one_per_area.dat');
@@ -187,4 +233,6 @@ export const ANSWER = 'Which is the Correct Answer ?';
 export const END = 'Press Space Bar To Continue....';
 
 // Types the keys one after another.
-export const press = async (page, ...keys) => { for (const k of keys) await page.keyboard.press(k); };
+export const press = async (page, ...keys) => {
+  for (const k of keys) await page.keyboard.press(k);
+};

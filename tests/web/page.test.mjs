@@ -4,15 +4,17 @@ import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {here, top, serve, launch, openPage, openOn, pageWidthAt, rows, waitForText, clickCell, tempDir} from './lib.mjs';
+import {here, top, serve, launch, openPage, openOn, pageWidthAt, rows, waitForText, tempDir} from './lib.mjs';
+import {makeTestSite} from './test-site.mjs';
 
 let site, server, other, browser;
 
 before(async () => {
   // The page's own files with the stand-in modules and a bank that is only a header.
   site = tempDir();
-  for (const f of fs.readdirSync(path.join(top, 'web'))) fs.copyFileSync(path.join(top, 'web', f), path.join(site, f));
-  for (const f of ['myolex.js', 'myolex-bank.js']) fs.copyFileSync(path.join(here, 'fake', f), path.join(site, f));
+  makeTestSite(path.join(top, 'web'), site);
+  for (const f of ['myolex.js', 'myolex-bank.js'])
+    fs.copyFileSync(path.join(here, 'fake', f), path.join(site, f));
   const header = Buffer.alloc(100);
   header.write('SQLite format 3\0');
   fs.writeFileSync(path.join(site, 'Anatomy.dat'), header);
@@ -20,7 +22,7 @@ before(async () => {
   // A database, but of another kind: the stand-in refuses it when asked to check it.
   fs.writeFileSync(path.join(site, 'other-kind.dat'), Buffer.concat([header, Buffer.from('OTHER')]));
   server = await serve({'/': site});
-  other = await serve({'/': site});  // another origin: same files, another port
+  other = await serve({'/': site}); // another origin: same files, another port
   browser = await launch();
 });
 
@@ -31,7 +33,7 @@ after(async () => {
   fs.rmSync(site, {recursive: true, force: true});
 });
 
-test('the grid is painted and its rows are the page\'s text', async () => {
+test("the grid is painted and its rows are the page's text", async () => {
   const page = await openPage(browser, server.base);
   await waitForText(page, 'FAKE cwd /work bank 100 bytes', {at: [1, 1]});
   const r = await rows(page);
@@ -47,9 +49,11 @@ test('the grid is painted and its rows are the page\'s text', async () => {
   const px = await page.evaluate(() => {
     const c = document.getElementById('grid');
     const ctx = c.getContext('2d');
-    const w = c.width / 80, h = c.height / 25;
+    const w = c.width / 80,
+      h = c.height / 25;
     const at = (x, y) => [...ctx.getImageData(Math.floor(x), Math.floor(y), 1, 1).data].slice(0, 3).join(',');
-    const column = (col, row) => { // the colours across a cell at its bottom and its top
+    const column = (col, row) => {
+      // the colours across a cell at its bottom and its top
       const out = [[], []];
       for (let x = 0; x < w; ++x) {
         out[0].push(at((col - 1) * w + x, row * h - 1));
@@ -62,12 +66,14 @@ test('the grid is painted and its rows are the page\'s text', async () => {
   // The blinking word is shown and hidden in turn.
   const yellow = await page.evaluate(async () => {
     const c = document.getElementById('grid');
-    const w = c.width / 80, h = c.height / 25;
+    const w = c.width / 80,
+      h = c.height / 25;
     const seen = [];
     for (let i = 0; i < 8; ++i) {
       const data = c.getContext('2d').getImageData(11 * w, 3 * h, w, h).data;
       let n = 0;
-      for (let p = 0; p < data.length; p += 4) if (data[p] === 255 && data[p + 1] === 255 && data[p + 2] === 85) ++n;
+      for (let p = 0; p < data.length; p += 4)
+        if (data[p] === 255 && data[p + 1] === 255 && data[p + 2] === 85) ++n;
       seen.push(n);
       await new Promise((r) => setTimeout(r, 150));
     }
@@ -112,7 +118,10 @@ test('keys reach the program, and the browser does not act on the ones it takes'
   await page.keyboard.press('KeyF');
   await page.keyboard.up('Control');
   const prevented = await page.evaluate(() => window.prevented);
-  assert.deepEqual(prevented.filter((p, i) => i < cases.length), cases.map((c) => c.prevented));
+  assert.deepEqual(
+    prevented.filter((p, i) => i < cases.length),
+    cases.map((c) => c.prevented),
+  );
   assert.equal((await rows(page))[9].trim(), 'key Tab 100');
   assert.deepEqual(prevented.slice(-2), [false, false]);
   // The focus stayed on the screen through Tab and Shift+Tab.
@@ -131,8 +140,21 @@ test('keys reach the program, and the browser does not act on the ones it takes'
     {key: 'q', code: 'KeyA', shiftKey: false, got: 'key q 001'},
   ];
   for (const c of macOption) {
-    await page.$eval('#screen', (el, c) => el.dispatchEvent(new KeyboardEvent('keydown', {
-      key: c.key, code: c.code, shiftKey: c.shiftKey, altKey: true, bubbles: true, cancelable: true})), c);
+    await page.$eval(
+      '#screen',
+      (el, c) =>
+        el.dispatchEvent(
+          new KeyboardEvent('keydown', {
+            key: c.key,
+            code: c.code,
+            shiftKey: c.shiftKey,
+            altKey: true,
+            bubbles: true,
+            cancelable: true,
+          }),
+        ),
+      c,
+    );
     await waitForText(page, c.got, {at: [10, 1]});
   }
   await page.close();
@@ -148,7 +170,7 @@ test('the mouse is reported in cells: press, held motion, release; a tap is a cl
   await waitForText(page, 'mouse 14 30 10', {at: [11, 1]});
   await page.mouse.move(...at(20, 79), {steps: 3});
   await waitForText(page, 'mouse 20 79 10', {at: [11, 1]});
-  await page.mouse.move(box.x + box.width + 50, box.y + box.height + 50);  // held outside the grid
+  await page.mouse.move(box.x + box.width + 50, box.y + box.height + 50); // held outside the grid
   await waitForText(page, 'mouse 25 80 10', {at: [11, 1]});
   await page.mouse.up();
   await waitForText(page, 'mouse 25 80 00', {at: [11, 1]});
@@ -198,10 +220,11 @@ test('on-screen keys send their keys, shown on touch devices and on request', as
 test('the grid scales with the window in whole cells', async () => {
   const page = await openPage(browser, server.base, {viewport: {width: 1600, height: 1000}});
   await waitForText(page, 'FAKE');
-  const size = () => page.evaluate(() => {
-    const c = document.getElementById('grid');
-    return [c.width / 80, c.height / 25, c.getBoundingClientRect().width];
-  });
+  const size = () =>
+    page.evaluate(() => {
+      const c = document.getElementById('grid');
+      return [c.width / 80, c.height / 25, c.getBoundingClientRect().width];
+    });
   const [w1, h1, css1] = await size();
   assert.ok(Number.isInteger(w1) && Number.isInteger(h1));
   await page.setViewport({width: 700, height: 500});
@@ -217,18 +240,25 @@ test('a bank named in the address is opened from this site only', async () => {
   await page.close();
   const before = other.requests.length;
   const away = await openPage(browser, `${server.base}?bank=${encodeURIComponent(other.base + 'other.dat')}`);
-  await away.waitForFunction(() => document.getElementById('status').textContent.includes('not on this site'));
+  await away.waitForFunction(() =>
+    document.getElementById('status').textContent.includes('not on this site'),
+  );
   assert.equal(other.requests.length, before);
   assert.ok(!(await rows(away))[0].includes('FAKE'));
   await away.close();
   const missing = await openPage(browser, `${server.base}?bank=nothing.dat`);
-  await missing.waitForFunction(() => document.getElementById('status').textContent.includes('could not be loaded (HTTP 404)'));
+  await missing.waitForFunction(() =>
+    document.getElementById('status').textContent.includes('could not be loaded (HTTP 404)'),
+  );
   await missing.close();
   // A broken percent escape is named like any other bad address, not left as a blank page.
   const broken = await openPage(browser, `${server.base}?bank=%ZZ.dat`);
   await broken.waitForFunction(() => document.getElementById('status').textContent);
-  assert.equal(await broken.$eval('#status', (s) => s.textContent), 'The question bank %ZZ.dat is not a valid ' +
-               'address (a "%" must be followed by two hex digits). Open a bank with the button below.');
+  assert.equal(
+    await broken.$eval('#status', (s) => s.textContent),
+    'The question bank %ZZ.dat is not a valid ' +
+      'address (a "%" must be followed by two hex digits). Open a bank with the button below.',
+  );
   assert.deepEqual(broken.problems, []);
   await broken.close();
 });
@@ -237,7 +267,10 @@ test('a chosen file: a bank starts the program on it; questions are made into on
   const page = await openPage(browser, server.base);
   await waitForText(page, 'bank 100 bytes');
   const dir = tempDir();
-  const file = (name, content) => { fs.writeFileSync(path.join(dir, name), content); return path.join(dir, name); };
+  const file = (name, content) => {
+    fs.writeFileSync(path.join(dir, name), content);
+    return path.join(dir, name);
+  };
   const input = await page.$('#file');
   await input.uploadFile(path.join(site, 'other.dat'));
   await waitForText(page, 'bank 123 bytes');
@@ -245,19 +278,26 @@ test('a chosen file: a bank starts the program on it; questions are made into on
   // message names the file as the user knows it.
   await input.uploadFile(path.join(site, 'other-kind.dat'));
   await page.waitForFunction(() => document.getElementById('status').textContent.includes('other-kind.dat'));
-  assert.equal(await page.$eval('#status', (s) => s.textContent),
-               'other-kind.dat is not a question bank Myolex can open: other-kind.dat: the table "AnatDat" is missing');
+  assert.equal(
+    await page.$eval('#status', (s) => s.textContent),
+    'other-kind.dat is not a question bank Myolex can open: other-kind.dat: the table "AnatDat" is missing',
+  );
   assert.equal(await page.evaluate(() => window.myolexPage.stats.instance), 2);
   await page.keyboard.press('KeyC');
   await waitForText(page, 'key c 000', {at: [10, 1]});
   assert.ok((await rows(page))[0].includes('bank 123 bytes'));
   // Faults are shown line by line as text: markup in them stays characters.
-  await input.uploadFile(file('bad.csv', 'QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\n#1,<b>x</b>,a,b,c,d,e\n#2,q,a,b,c,d,e\n'));
+  await input.uploadFile(
+    file('bad.csv', 'QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\n#1,<b>x</b>,a,b,c,d,e\n#2,q,a,b,c,d,e\n'),
+  );
   await page.waitForFunction(() => document.querySelectorAll('#faults li').length === 3);
   const faults = await page.$$eval('#faults li', (l) => l.map((x) => x.textContent));
   assert.equal(faults[0], 'bad.csv:2: no answer starts with "*" in #1');
   assert.equal(await page.$('#faults b'), null);
-  assert.match(await page.$eval('#status', (s) => s.textContent), /bad\.csv was not made into a question bank/);
+  assert.match(
+    await page.$eval('#status', (s) => s.textContent),
+    /bad\.csv was not made into a question bank/,
+  );
   await input.uploadFile(file('good.csv', 'QNUM,QUEST,AN1,AN2,AN3,AN4,AN5\n#1,q,*a,b,c,d,e\n'));
   await waitForText(page, 'bank 66 bytes');
   assert.equal(await page.$$eval('#faults li', (l) => l.length), 0);
@@ -266,8 +306,13 @@ test('a chosen file: a bank starts the program on it; questions are made into on
   await input.uploadFile(file('moodle.gift', '::#1::q {=*a ~b ~c ~d ~e}\n'));
   await waitForText(page, 'bank 65 bytes');
   await input.uploadFile(file('class.xlsx', 'PK\x03\x04 and the rest of a workbook'));
-  await page.waitForFunction(() => document.getElementById('status').textContent.includes(
-    'class.xlsx is a spreadsheet\'s own file (or another document), not its questions: save the sheet as CSV UTF-8'));
+  await page.waitForFunction(() =>
+    document
+      .getElementById('status')
+      .textContent.includes(
+        "class.xlsx is a spreadsheet's own file (or another document), not its questions: save the sheet as CSV UTF-8",
+      ),
+  );
   fs.rmSync(dir, {recursive: true});
   await page.close();
 });
@@ -275,11 +320,12 @@ test('a chosen file: a bank starts the program on it; questions are made into on
 test('when the program ends the page says so, dims the screen and starts it again by the button, Space or Enter', async () => {
   const page = await openPage(browser, server.base);
   await waitForText(page, 'FAKE');
-  const endedLook = () => page.evaluate(() => ({
-    focus: document.activeElement.id,
-    dim: getComputedStyle(document.getElementById('grid')).opacity,
-    restart: !document.getElementById('restart').hidden,
-  }));
+  const endedLook = () =>
+    page.evaluate(() => ({
+      focus: document.activeElement.id,
+      dim: getComputedStyle(document.getElementById('grid')).opacity,
+      restart: !document.getElementById('restart').hidden,
+    }));
   await page.keyboard.press('KeyE');
   await page.waitForFunction(() => document.getElementById('status').textContent === 'Myolex has ended.');
   assert.deepEqual(await endedLook(), {focus: 'restart', dim: '0.35', restart: true});
@@ -295,25 +341,34 @@ test('when the program ends the page says so, dims the screen and starts it agai
   await waitForText(page, 'FAKE');
   assert.deepEqual(await endedLook(), {focus: 'screen', dim: '1', restart: false});
   // Space with the screen in focus and Enter with nothing in focus start it again too.
-  for (const [key, instance] of [['Space', 3], ['Enter', 4]]) {
+  for (const [key, instance] of [
+    ['Space', 3],
+    ['Enter', 4],
+  ]) {
     await page.keyboard.press('KeyE');
     await page.waitForFunction(() => !document.getElementById('restart').hidden);
-    if (key === 'Space') await page.focus('#screen'); else await page.evaluate(() => document.activeElement.blur());
+    if (key === 'Space') await page.focus('#screen');
+    else await page.evaluate(() => document.activeElement.blur());
     await page.keyboard.press(key);
     await page.waitForFunction((n) => window.myolexPage.stats.instance === n, {timeout: 3000}, instance);
     await waitForText(page, 'FAKE');
   }
   assert.equal(await page.$eval('#restart', (b) => b.hidden), true);
   await page.keyboard.press('KeyX');
-  await page.waitForFunction(() => document.getElementById('status').textContent ===
-    'Myolex has ended: Anatomy.dat: file is not a database');
+  await page.waitForFunction(
+    () =>
+      document.getElementById('status').textContent ===
+      'Myolex has ended: Anatomy.dat: file is not a database',
+  );
   await page.close();
   // The program's bank is Anatomy.dat in the page; its messages name the user's file.
   const named = await openPage(browser, `${server.base}?bank=other.dat`);
   await waitForText(named, 'FAKE');
   await named.keyboard.press('KeyX');
-  await named.waitForFunction(() => document.getElementById('status').textContent ===
-    'Myolex has ended: other.dat: file is not a database');
+  await named.waitForFunction(
+    () =>
+      document.getElementById('status').textContent === 'Myolex has ended: other.dat: file is not a database',
+  );
   await named.close();
 });
 
@@ -324,7 +379,7 @@ test('changed rows are read out politely, clock ticks are not', async () => {
   await page.waitForFunction(() => document.getElementById('live').textContent.startsWith('FAKE'));
   await page.keyboard.press('Digit1');
   await page.waitForFunction(() => document.getElementById('live').textContent === 'key 1 000');
-  await page.keyboard.press('Digit2');  // "key 2 000": only a digit changed, as a clock ticks
+  await page.keyboard.press('Digit2'); // "key 2 000": only a digit changed, as a clock ticks
   await waitForText(page, 'key 2 000');
   await new Promise((r) => setTimeout(r, 500));
   assert.equal(await page.$eval('#live', (l) => l.textContent), 'key 1 000');
@@ -333,22 +388,34 @@ test('changed rows are read out politely, clock ticks are not', async () => {
 
 // The grid's box in CSS pixels, the window's size, how wide the page is, and what shows of the
 // rest: the "turn your phone" line, the panel's button and the panel.
-const layout = (page) => page.evaluate(() => {
-  const box = (id) => document.getElementById(id).getBoundingClientRect();
-  const shown = (id) => box(id).width > 0 && box(id).height > 0;
-  const g = box('grid');
-  return {grid: {top: g.top, left: g.left, width: g.width, height: g.height, row: g.height / 25},
-          window: {width: innerWidth, height: innerHeight}, pageWidth: document.documentElement.scrollWidth,
-          turn: shown('turn'), more: shown('more') ? [box('more').width, box('more').height] : null,
-          below: shown('below'), fullscreen: !document.getElementById('fullscreen').hidden};
-});
+const layout = (page) =>
+  page.evaluate(() => {
+    const box = (id) => document.getElementById(id).getBoundingClientRect();
+    const shown = (id) => box(id).width > 0 && box(id).height > 0;
+    const g = box('grid');
+    return {
+      grid: {top: g.top, left: g.left, width: g.width, height: g.height, row: g.height / 25},
+      window: {width: innerWidth, height: innerHeight},
+      pageWidth: document.documentElement.scrollWidth,
+      turn: shown('turn'),
+      more: shown('more') ? [box('more').width, box('more').height] : null,
+      below: shown('below'),
+      fullscreen: !document.getElementById('fullscreen').hidden,
+    };
+  });
 
 test('on a phone turned sideways the grid fills the window, the rest behind one small button; upright the page asks to turn it', async () => {
   const page = await openOn(browser, 'sideways', server.base);
   await waitForText(page, 'FAKE');
   let l = await layout(page);
-  assert.ok(l.grid.height >= 0.95 * l.window.height || l.grid.width >= 0.95 * l.window.width, JSON.stringify(l));
-  assert.ok(l.grid.row >= 15 && l.grid.top >= 0 && l.grid.top + l.grid.height <= l.window.height, JSON.stringify(l));
+  assert.ok(
+    l.grid.height >= 0.95 * l.window.height || l.grid.width >= 0.95 * l.window.width,
+    JSON.stringify(l),
+  );
+  assert.ok(
+    l.grid.row >= 15 && l.grid.top >= 0 && l.grid.top + l.grid.height <= l.window.height,
+    JSON.stringify(l),
+  );
   assert.deepEqual([l.turn, l.below, l.more], [false, false, [44, 44]]);
   // The button opens the panel: the keys, the files, the help, full screen.
   await page.tap('#more');
@@ -370,9 +437,15 @@ test('on a phone turned sideways the grid fills the window, the rest behind one 
   await waitForText(upright, 'FAKE');
   l = await layout(upright);
   assert.deepEqual([l.turn, l.below, l.more], [true, true, null]);
-  assert.ok(l.grid.left >= 0 && l.grid.left + l.grid.width <= l.window.width && l.pageWidth <= l.window.width, JSON.stringify(l));
+  assert.ok(
+    l.grid.left >= 0 && l.grid.left + l.grid.width <= l.window.width && l.pageWidth <= l.window.width,
+    JSON.stringify(l),
+  );
   const sizes = await upright.$$eval('#keys button', (bs) => bs.map((b) => [b.offsetWidth, b.offsetHeight]));
-  assert.ok(sizes.every(([w, h]) => w >= 44 && h >= 44), JSON.stringify(sizes));
+  assert.ok(
+    sizes.every(([w, h]) => w >= 44 && h >= 44),
+    JSON.stringify(sizes),
+  );
   await upright.tap('#keys button[data-key="Enter"]');
   await waitForText(upright, 'key Enter 000', {at: [10, 1]});
   await upright.close();
@@ -391,7 +464,10 @@ test('a pinch on the grid zooms the page', async () => {
   const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
   // Two fingers on the grid, moved apart.
   const cdp = await page.createCDPSession();
-  const fingers = (d) => [{x: x - d, y, id: 1}, {x: x + d, y, id: 2}];
+  const fingers = (d) => [
+    {x: x - d, y, id: 1},
+    {x: x + d, y, id: 2},
+  ];
   await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: fingers(20)});
   for (let d = 30; d <= 150; d += 10) {
     await cdp.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: fingers(d)});
@@ -404,7 +480,9 @@ test('a pinch on the grid zooms the page', async () => {
 test('nothing is wider than the window from 320 pixels, a very long bank name wrapping', async () => {
   const name = 'n'.repeat(10000) + '.dat';
   const page = await openOn(browser, 'upright', `${server.base}?bank=${name}`);
-  await page.waitForFunction(() => document.getElementById('status').textContent.includes('could not be loaded'));
+  await page.waitForFunction(() =>
+    document.getElementById('status').textContent.includes('could not be loaded'),
+  );
   for (const width of [320, 390, 844]) {
     const wide = await pageWidthAt(page, width, 700);
     assert.ok(wide <= width, `${wide} > ${width}`);

@@ -7,8 +7,24 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {execFileSync} from 'node:child_process';
-import {siteDir, nativeDir, shotsDir, startSite, openPage, rows, waitForText, waitForNoText, find,
-        clickCell, tempDir, MENU, AREAS, ANSWER, END, press} from './lib.mjs';
+import {
+  siteDir,
+  nativeDir,
+  shotsDir,
+  startSite,
+  openPage,
+  rows,
+  waitForText,
+  waitForNoText,
+  find,
+  clickCell,
+  tempDir,
+  MENU,
+  AREAS,
+  ANSWER,
+  END,
+  press,
+} from './lib.mjs';
 import {TmuxTerminal} from './terminal.mjs';
 
 const COUNT = ' There are Currently 1000 Questions in the DataBase';
@@ -39,7 +55,7 @@ test('start-up: the banner, then the main menu with the bundled bank', async () 
   await page.close();
 });
 
-test('the page\'s rows are the terminal\'s rows at the same moment', async () => {
+test("the page's rows are the terminal's rows at the same moment", async () => {
   const dir = tempDir();
   fs.copyFileSync(path.join(siteDir, 'Anatomy.dat'), path.join(dir, 'Anatomy.dat'));
   const terminal = new TmuxTerminal(dir);
@@ -50,8 +66,11 @@ test('the page\'s rows are the terminal\'s rows at the same moment', async () =>
     // And after the same keys: the first page of the instructions.
     await press(page, 'KeyR');
     terminal.keys('r');
-    await Promise.all([waitForText(page, '(C)ontinue Instructions'), terminal.waitForText('(C)ontinue Instructions')]);
-    const clockless = (rs) => rs.slice(0, 24);  // row 25 holds the running clock
+    await Promise.all([
+      waitForText(page, '(C)ontinue Instructions'),
+      terminal.waitForText('(C)ontinue Instructions'),
+    ]);
+    const clockless = (rs) => rs.slice(0, 24); // row 25 holds the running clock
     assert.deepEqual(clockless(await rows(page)), clockless(terminal.rows()));
     await page.close();
   } finally {
@@ -65,11 +84,16 @@ test('the instructions pages: forward, the first page again, and back to the mai
   await waitForText(page, MENU);
   await press(page, 'KeyR');
   await waitForText(page, '(C)ontinue Instructions', {at: [24, 15]});
-  assert.equal((await rows(page))[1], '║' + row('This program is fairly intuitive, and easy to use. Simply press the number', 4).slice(0, 78) + '║');
+  assert.equal(
+    (await rows(page))[1],
+    '║' +
+      row('This program is fairly intuitive, and easy to use. Simply press the number', 4).slice(0, 78) +
+      '║',
+  );
   await press(page, 'KeyC');
   const keysLine = '(C)ontinue Program   (R)ead First Page Again  (G)o Back To Main Menu';
   await waitForText(page, keysLine, {at: [24, 9]});
-  let r = await rows(page);
+  const r = await rows(page);
   assert.equal(r[23], row(keysLine, 9));
   assert.equal(r[22], '╚' + '═'.repeat(78) + '╝');
   await press(page, 'KeyR');
@@ -98,14 +122,18 @@ test('a short test on one question per area: areas by keys and by a click, right
   await waitForText(page, ANSWER, {at: [23, 25]});
   await shot(page, 'question.png');
   // A screen reader hears the question and, after the answer, the score.
-  const heard = (text) => page.waitForFunction((text) => document.getElementById('live').textContent.includes(text),
-                                               {timeout: 5000}, text);
+  const heard = (text) =>
+    page.waitForFunction(
+      (text) => document.getElementById('live').textContent.includes(text),
+      {timeout: 5000},
+      text,
+    );
   await heard('What is the origin of the long head of the triceps brachii muscle?');
   // Right.
   await press(page, 'Digit4');
   await waitForText(page, 'SCORE:  100% OF  1 QUESTIONS.', {at: [3, 42]});
   assert.ok((await rows(page))[15].startsWith('*Infraglenoid tubercle of the scapula'));
-  await heard('SCORE: 100% OF 1 QUESTIONS.');  // as it is heard: blanks run together
+  await heard('SCORE: 100% OF 1 QUESTIONS.'); // as it is heard: blanks run together
   // Wrong.
   await press(page, 'Space');
   await waitForNoText(page, 'SCORE:');
@@ -142,8 +170,11 @@ test('a short test on one question per area: areas by keys and by a click, right
   await waitForText(page, END, {at: [25, 24]});
   await waitForText(page, 'Current time is: ', {at: [11, 25]});
   const clock = (await rows(page))[10];
-  await page.waitForFunction((was) => document.querySelectorAll('#rows .row')[10].textContent !== was,
-                             {timeout: 3000, polling: 'mutation'}, clock);
+  await page.waitForFunction(
+    (was) => document.querySelectorAll('#rows .row')[10].textContent !== was,
+    {timeout: 3000, polling: 'mutation'},
+    clock,
+  );
   await shot(page, 'end-screen.png');
   // Space ends the program; the page says so and starts it again.
   await press(page, 'Space');
@@ -164,12 +195,20 @@ function csvFile(dir, name, lines) {
 test('a CSV with faults dropped on the page lists them as the bank tool prints them', async () => {
   const dir = tempDir();
   const file = csvFile(dir, 'my questions.csv', [
-    '#1,What?,a,b,c,d,e', '#2,Why?,*a,b,c,d', '#1,Dup?,*a,b,c,d,e', '#3,"<script>x</script>",*a,b,c,d,e,f']);
+    '#1,What?,a,b,c,d,e',
+    '#2,Why?,*a,b,c,d',
+    '#1,Dup?,*a,b,c,d,e',
+    '#3,"<script>x</script>",*a,b,c,d,e,f',
+  ]);
   let expected = '';
   try {
     // The bank made of it takes the CSV's name in the page, so that no message names a file
     // the teacher has not.
-    execFileSync(path.join(nativeDir, 'myolex-bank'), ['build', 'my questions.csv', '-o', 'my questions.dat'], {cwd: dir, stdio: 'pipe'});
+    execFileSync(
+      path.join(nativeDir, 'myolex-bank'),
+      ['build', 'my questions.csv', '-o', 'my questions.dat'],
+      {cwd: dir, stdio: 'pipe'},
+    );
   } catch (e) {
     expected = (e.stdout.toString() + e.stderr.toString()).trim().split('\n');
   }
@@ -178,7 +217,11 @@ test('a CSV with faults dropped on the page lists them as the bank tool prints t
   const page = await openPage(browser, server.base);
   await waitForText(page, MENU);
   await dropFile(page, file);
-  await page.waitForFunction((n) => document.querySelectorAll('#faults li').length === n, {}, expected.length);
+  await page.waitForFunction(
+    (n) => document.querySelectorAll('#faults li').length === n,
+    {},
+    expected.length,
+  );
   assert.deepEqual(await page.$$eval('#faults li', (l) => l.map((x) => x.textContent)), expected);
   assert.equal(await page.$('#faults script'), null);
   // The program on the bundled bank runs on.
@@ -191,7 +234,9 @@ test('a good CSV starts a quiz on it, and markup in its questions stays text', a
   const dir = tempDir();
   const file = csvFile(dir, 'hostile.csv', [
     '#1,<img src=x onerror=alert(1)> & <b>bold</b>?,*<script>alert(2)</script>,&amp;,b,c,d',
-    '#80,Upper?,*a,b,c,d,e', '#155,Random?,*a,b,c,d,e']);
+    '#80,Upper?,*a,b,c,d,e',
+    '#155,Random?,*a,b,c,d,e',
+  ]);
   const page = await openPage(browser, server.base);
   await waitForText(page, MENU);
   await dropFile(page, file);
@@ -202,13 +247,16 @@ test('a good CSV starts a quiz on it, and markup in its questions stays text', a
   await press(page, 'Enter');
   await waitForText(page, 'Question Number: #1 ', {at: [1, 1]});
   const r = await rows(page);
-  assert.ok(r.some((x) => x.includes('<img src=x onerror=alert(1)> & <b>bold</b>?')), r.join('\n'));
+  assert.ok(
+    r.some((x) => x.includes('<img src=x onerror=alert(1)> & <b>bold</b>?')),
+    r.join('\n'),
+  );
   assert.ok(r.some((x) => x.includes('<script>alert(2)</script>')));
   assert.ok(r.some((x) => x.includes('&amp;')));
   assert.equal(await page.$$eval('img, b, script:not([src])', (e) => e.length), 0);
   await press(page, 'Digit1');
   await waitForText(page, 'SCORE:  100% OF  1 QUESTIONS.');
-  assert.deepEqual(page.problems, []);  // no dialog was opened
+  assert.deepEqual(page.problems, []); // no dialog was opened
   fs.rmSync(dir, {recursive: true});
   await page.close();
 });
@@ -216,8 +264,12 @@ test('a good CSV starts a quiz on it, and markup in its questions stays text', a
 test('a database of another kind chosen during a question is refused by its name, and the quiz goes on', async () => {
   const dir = tempDir();
   const file = path.join(dir, 'notes.dat');
-  execFileSync('python3', ['-c', 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); ' +
-                           'c.execute("CREATE TABLE notes(x)"); c.commit()', file]);
+  execFileSync('python3', [
+    '-c',
+    'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); ' +
+      'c.execute("CREATE TABLE notes(x)"); c.commit()',
+    file,
+  ]);
   const page = await openPage(browser, `${server.base}?bank=t/one_per_area.dat`);
   await waitForText(page, MENU);
   await press(page, 'KeyC');
@@ -226,8 +278,10 @@ test('a database of another kind chosen during a question is refused by its name
   await waitForText(page, ANSWER, {at: [23, 25]});
   await (await page.$('#file')).uploadFile(file);
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('notes.dat'));
-  assert.equal(await page.$eval('#status', (s) => s.textContent),
-               'notes.dat is not a question bank Myolex can open: notes.dat: the table "AnatDat" is missing');
+  assert.equal(
+    await page.$eval('#status', (s) => s.textContent),
+    'notes.dat is not a question bank Myolex can open: notes.dat: the table "AnatDat" is missing',
+  );
   // The question is still there to be answered, in the same program.
   await press(page, 'Digit4');
   await waitForText(page, 'SCORE:  100% OF  1 QUESTIONS.', {at: [3, 42]});
@@ -240,13 +294,23 @@ test('a database of another kind chosen during a question is refused by its name
 test('questions in Moodle XML and GIFT dropped on the page are made into a bank, or their faults listed', async () => {
   const dir = tempDir();
   const xml = path.join(dir, 'moodle export.xml');
-  fs.writeFileSync(xml, '<?xml version="1.0"?>\n<quiz>\n<question type="truefalse"><name><text>T</text></name></question>\n</quiz>\n');
+  fs.writeFileSync(
+    xml,
+    '<?xml version="1.0"?>\n<quiz>\n<question type="truefalse"><name><text>T</text></name></question>\n</quiz>\n',
+  );
   const gift = path.join(dir, 'class.txt');
-  fs.writeFileSync(gift, '$CATEGORY: Anatomy/Upper Extremity O&I\n\n::Deltoid::The Deltoid is supplied by the: {\n' +
-    '=axillary nerve ~radial nerve ~ulnar nerve ~median nerve ~musculocutaneous nerve\n####C5-C6.\n}\n');
+  fs.writeFileSync(
+    gift,
+    '$CATEGORY: Anatomy/Upper Extremity O&I\n\n::Deltoid::The Deltoid is supplied by the: {\n' +
+      '=axillary nerve ~radial nerve ~ulnar nerve ~median nerve ~musculocutaneous nerve\n####C5-C6.\n}\n',
+  );
   let expected = '';
   try {
-    execFileSync(path.join(nativeDir, 'myolex-bank'), ['build', 'moodle export.xml', '-o', 'moodle export.dat'], {cwd: dir, stdio: 'pipe'});
+    execFileSync(
+      path.join(nativeDir, 'myolex-bank'),
+      ['build', 'moodle export.xml', '-o', 'moodle export.dat'],
+      {cwd: dir, stdio: 'pipe'},
+    );
   } catch (e) {
     expected = e.stderr.toString().trim().split('\n');
   }
@@ -254,7 +318,11 @@ test('questions in Moodle XML and GIFT dropped on the page are made into a bank,
   const page = await openPage(browser, server.base);
   await waitForText(page, MENU);
   await dropFile(page, xml);
-  await page.waitForFunction((n) => document.querySelectorAll('#faults li').length === n, {}, expected.length);
+  await page.waitForFunction(
+    (n) => document.querySelectorAll('#faults li').length === n,
+    {},
+    expected.length,
+  );
   assert.deepEqual(await page.$$eval('#faults li', (l) => l.map((x) => x.textContent)), expected);
   await dropFile(page, gift);
   await waitForText(page, 'There are Currently 1 Questions in the DataBase');
@@ -266,11 +334,21 @@ test('questions in Moodle XML and GIFT dropped on the page are made into a bank,
 // Drops a file on the page as a user drags it from the desktop.
 async function dropFile(page, file) {
   const bytes = fs.readFileSync(file).toString('base64');
-  await page.evaluate((name, bytes) => {
-    const data = new DataTransfer();
-    data.items.add(new File([Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0))], name, {type: name.endsWith('.csv') ? 'text/csv' : ''}));
-    for (const type of ['dragenter', 'dragover', 'drop']) {
-      document.getElementById('screen').dispatchEvent(new DragEvent(type, {dataTransfer: data, bubbles: true, cancelable: true}));
-    }
-  }, path.basename(file), bytes);
+  await page.evaluate(
+    (name, bytes) => {
+      const data = new DataTransfer();
+      data.items.add(
+        new File([Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0))], name, {
+          type: name.endsWith('.csv') ? 'text/csv' : '',
+        }),
+      );
+      for (const type of ['dragenter', 'dragover', 'drop']) {
+        document
+          .getElementById('screen')
+          .dispatchEvent(new DragEvent(type, {dataTransfer: data, bubbles: true, cancelable: true}));
+      }
+    },
+    path.basename(file),
+    bytes,
+  );
 }

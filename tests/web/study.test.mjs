@@ -6,13 +6,29 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import {top, startSite, openPage, rows, waitForText, buildBank, MENU, AREAS, ANSWER, END, press} from './lib.mjs';
+import {
+  top,
+  startSite,
+  openPage,
+  rows,
+  waitForText,
+  buildBank,
+  MENU,
+  AREAS,
+  ANSWER,
+  END,
+  press,
+} from './lib.mjs';
 
 // The one question of the upper extremity in the fixture, and its answers.
 const Q80 = {right: 'Infraglenoid tubercle of the scapula', wrong: 'Supraglenoid tubercle of the scapula'};
-const ANSWERS = ['Supraglenoid tubercle of the scapula', 'Coracoid process of the scapula',
-                 'Posterior surface of the humerus', 'Infraglenoid tubercle of the scapula',
-                 'Lateral border of the scapula'];
+const ANSWERS = [
+  'Supraglenoid tubercle of the scapula',
+  'Coracoid process of the scapula',
+  'Posterior surface of the humerus',
+  'Infraglenoid tubercle of the scapula',
+  'Lateral border of the scapula',
+];
 
 let site, server, browser, work;
 
@@ -27,18 +43,33 @@ const status = (page) => page.$eval('#status', (e) => e.textContent);
 const summary = (page) => page.$eval('#summary', (e) => (e.hidden ? null : e.textContent));
 const historyWrites = (page) => page.evaluate(() => window.myolexPage.stats.historyWrites);
 const notice = (page) => page.$eval('#study-notice', (e) => (e.hidden ? null : e.textContent));
-const ANOTHER_TAB = 'Your study answers are already being kept by another tab of this page, so the answers you ' +
-                    'give in this tab will not be kept. Go on in the other tab, or close it and reload this one.';
+const ANOTHER_TAB =
+  'Your study answers are already being kept by another tab of this page, so the answers you ' +
+  'give in this tab will not be kept. Go on in the other tab, or close it and reload this one.';
 
 // The files of the history's folder in the running program, and one of them written anew and
 // copied to the browser's storage.
-const historyFiles = (page) => page.evaluate(() => window.myolexPage.module().FS.readdir('/state/myolex')
-  .filter((f) => !f.startsWith('.')).sort());
-const writeHistory = (page, bytes) => page.evaluate((bytes) => new Promise((resolve, reject) => {
-  const FS = window.myolexPage.module().FS;
-  FS.writeFile('/state/myolex/history.db', Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0)));
-  FS.syncfs(false, (err) => (err ? reject(err) : resolve()));
-}), Buffer.from(bytes).toString('base64'));
+const historyFiles = (page) =>
+  page.evaluate(() =>
+    window.myolexPage
+      .module()
+      .FS.readdir('/state/myolex')
+      .filter((f) => !f.startsWith('.'))
+      .sort(),
+  );
+const writeHistory = (page, bytes) =>
+  page.evaluate(
+    (bytes) =>
+      new Promise((resolve, reject) => {
+        const FS = window.myolexPage.module().FS;
+        FS.writeFile(
+          '/state/myolex/history.db',
+          Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0)),
+        );
+        FS.syncfs(false, (err) => (err ? reject(err) : resolve()));
+      }),
+    Buffer.from(bytes).toString('base64'),
+  );
 
 // The upper extremity's question, answered with the answer of that text wherever the shuffle
 // put it (the answers are shown in a new order each time).
@@ -102,8 +133,10 @@ test('?study: an answer is kept at once, a reload keeps it, and the summary at t
     await waitForText(other, END, {at: [25, 24]});
     await press(other, 'Space');
     await other.waitForFunction(() => !document.getElementById('summary').hidden);
-    assert.equal(await summary(other), 'Myolex study summary\nThis run: no questions answered\nMissed most often: none\n' +
-                 `${ANOTHER_TAB}\n`);
+    assert.equal(
+      await summary(other),
+      'Myolex study summary\nThis run: no questions answered\nMissed most often: none\n' + `${ANOTHER_TAB}\n`,
+    );
     await other.close();
     await page.bringToFront();
     await answerQ80(page, Q80.right);
@@ -118,6 +151,7 @@ test('?study: an answer is kept at once, a reload keeps it, and the summary at t
     assert.match(runs[0], /0% of 1$/);
     assert.match(runs[1], /100% of 1$/);
     // Text only: no control character but the line ends.
+    // eslint-disable-next-line no-control-regex -- the control characters are what it looks for
     assert.doesNotMatch(text, /[\x00-\x09\x0b-\x1f\x7f-\x9f]/);
     assert.equal(await status(page), 'Myolex has ended.');
     assert.deepEqual(page.problems, []);
@@ -139,8 +173,12 @@ test('a wrong study address shows its fault instead of starting the quiz', async
     for (const [query, fault] of cases) {
       await page.goto(`${server.base}${query}`, {waitUntil: 'load'});
       await page.waitForFunction(() => document.getElementById('status').textContent);
-      assert.equal(await status(page), `The page's address is not right: ${fault}. ` +
-                   'Study mode is ?study, or ?study&questions=N for tests of N answers.', query);
+      assert.equal(
+        await status(page),
+        `The page's address is not right: ${fault}. ` +
+          'Study mode is ?study, or ?study&questions=N for tests of N answers.',
+        query,
+      );
       assert.equal(await page.evaluate(() => window.myolexPage.stats.presents), 0, query);
       assert.ok(await page.$eval('#restart', (b) => b.hidden), query);
     }
@@ -154,11 +192,16 @@ test('a browser that gives no storage: the study quiz runs, and the end says the
   try {
     const page = await openPage(context, null);
     await page.evaluateOnNewDocument(() => {
-      Object.defineProperty(window, 'indexedDB', {get() { throw new DOMException('refused', 'SecurityError'); }});
+      Object.defineProperty(window, 'indexedDB', {
+        get() {
+          throw new DOMException('refused', 'SecurityError');
+        },
+      });
     });
     await page.goto(`${server.base}?study&bank=t/one_per_area.dat`, {waitUntil: 'load'});
-    const refused = 'The study history was not kept in this browser (the browser gives this page no storage): ' +
-                    'this page\'s answers are gone when it closes.';
+    const refused =
+      'The study history was not kept in this browser (the browser gives this page no storage): ' +
+      "this page's answers are gone when it closes.";
     await waitForText(page, MENU);
     assert.equal(await notice(page), refused);
     await upperArea(page);
@@ -193,16 +236,20 @@ test('without ?study the page stores nothing and shows no summary', async () => 
   }
 });
 
-test('?study: a question\'s note shows on rows 21-22 after its answer, and is gone at the next question', async () => {
+test("?study: a question's note shows on rows 21-22 after its answer, and is gone at the next question", async () => {
   const context = await browser.createBrowserContext();
   try {
     buildBank(path.join(top, 'tests/fixtures/study_notes.csv'), work, 'study_notes.dat');
     // The upper extremity's three questions of the fixture, their notes as they wrap on the screen.
     const notes = {
-      '#80': ['The long head also crosses the shoulder joint, so it helps to extend and adduct',
-              'the arm; it passes between teres minor and teres major.'],
-      '#81': ['A V-shaped roughness halfway down the lateral shaft of the humerus; the',
-              'brachialis arises just below and in front of it.'],
+      '#80': [
+        'The long head also crosses the shoulder joint, so it helps to extend and adduct',
+        'the arm; it passes between teres minor and teres major.',
+      ],
+      '#81': [
+        'A V-shaped roughness halfway down the lateral shaft of the humerus; the',
+        'brachialis arises just below and in front of it.',
+      ],
       '#82': ['', ''],
     };
     const noteRows = async (page) => (await rows(page)).slice(20, 22).map((r) => r.trimEnd());
@@ -236,7 +283,10 @@ test('?study: a save the browser refuses (a full quota) is said at once, and the
     await cdp.send('Storage.overrideQuotaForOrigin', {origin, quotaSize: 1});
     await answerQ80(page, Q80.wrong);
     await page.waitForFunction(() => !document.getElementById('study-notice').hidden);
-    assert.match(await notice(page), /^Your answers are not being kept: this browser did not save the study history \(QuotaExceededError\b.*\)\. It is tried again with your next answer; free some of this browser's storage for the page to keep them\.$/);
+    assert.match(
+      await notice(page),
+      /^Your answers are not being kept: this browser did not save the study history \(QuotaExceededError\b.*\)\. It is tried again with your next answer; free some of this browser's storage for the page to keep them\.$/,
+    );
     assert.equal(await historyWrites(page), 0);
     // Room again: the next answer's save takes the earlier one too.
     await cdp.send('Storage.overrideQuotaForOrigin', {origin});
@@ -251,13 +301,20 @@ test('?study: a save the browser refuses (a full quota) is said at once, and the
     await waitForText(page, MENU);
     const text = await endAndReadSummary(page, 'KeyE');
     assert.match(text, /^ {2}#80 +1 time +What is the origin/m);
-    assert.equal(text.split('\n').slice(text.split('\n').indexOf('Last runs:') + 1).filter((l) => l).length, 1, text);
+    assert.equal(
+      text
+        .split('\n')
+        .slice(text.split('\n').indexOf('Last runs:') + 1)
+        .filter((l) => l).length,
+      1,
+      text,
+    );
   } finally {
     await context.close();
   }
 });
 
-test('?study: a damaged history is set aside and a new one begun; one of another kind is set aside at the student\'s asking', async () => {
+test("?study: a damaged history is set aside and a new one begun; one of another kind is set aside at the student's asking", async () => {
   const context = await browser.createBrowserContext();
   try {
     const url = `${server.base}?study&questions=1&bank=t/one_per_area.dat`;
@@ -269,7 +326,10 @@ test('?study: a damaged history is set aside and a new one begun; one of another
     await writeHistory(page, 'this is no database, only text '.repeat(40));
     await page.reload({waitUntil: 'load'});
     await waitForText(page, MENU);
-    assert.match(await notice(page), /^The study history in this browser was damaged: it was moved to history\.db\.damaged-\d{8}-\d{6} and a new one was begun\.$/);
+    assert.match(
+      await notice(page),
+      /^The study history in this browser was damaged: it was moved to history\.db\.damaged-\d{8}-\d{6} and a new one was begun\.$/,
+    );
     assert.equal(await page.$eval('#new-history', (b) => b.hidden), true);
     await press(page, 'KeyC');
     await waitForText(page, AREAS);
@@ -279,27 +339,39 @@ test('?study: a damaged history is set aside and a new one begun; one of another
     await page.reload({waitUntil: 'load'});
     await waitForText(page, MENU);
     assert.equal(await notice(page), null);
-    assert.deepEqual((await historyFiles(page)).map((f) => f.replace(/\d{8}-\d{6}/, 'T')), ['history.db', 'history.db.damaged-T']);
+    assert.deepEqual(
+      (await historyFiles(page)).map((f) => f.replace(/\d{8}-\d{6}/, 'T')),
+      ['history.db', 'history.db.damaged-T'],
+    );
     // A database, but no study history (a question bank): the program leaves it as it is, and
     // the page offers a new history, the old one kept beside it.
-    const bank = await page.evaluate(async () => btoa(String.fromCharCode(...new Uint8Array(
-      await (await fetch('t/one_per_area.dat')).arrayBuffer()))));
+    const bank = await page.evaluate(async () =>
+      btoa(String.fromCharCode(...new Uint8Array(await (await fetch('t/one_per_area.dat')).arrayBuffer()))),
+    );
     await writeHistory(page, Buffer.from(bank, 'base64'));
     await page.reload({waitUntil: 'load'});
     await waitForText(page, MENU);
-    assert.equal(await notice(page), 'The study history was not kept: the copy in this browser is not a Myolex study ' +
-                 'history; it is left as it was.');
+    assert.equal(
+      await notice(page),
+      'The study history was not kept: the copy in this browser is not a Myolex study ' +
+        'history; it is left as it was.',
+    );
     await page.click('#new-history');
     await page.waitForFunction(() => window.myolexPage.stats.instance === 2);
     await waitForText(page, MENU);
-    assert.match(await notice(page), /^A new study history was begun; the old one is kept in this browser as history\.db\.set-aside-\d{8}-\d{6}\.$/);
+    assert.match(
+      await notice(page),
+      /^A new study history was begun; the old one is kept in this browser as history\.db\.set-aside-\d{8}-\d{6}\.$/,
+    );
     assert.equal(await page.$eval('#new-history', (b) => b.hidden), true);
     await page.waitForFunction(() => window.myolexPage.stats.historyWrites >= 1);
     await page.reload({waitUntil: 'load'});
     await waitForText(page, MENU);
     assert.equal(await notice(page), null);
-    assert.deepEqual((await historyFiles(page)).map((f) => f.replace(/\d{8}-\d{6}/, 'T')),
-                     ['history.db', 'history.db.damaged-T', 'history.db.set-aside-T']);
+    assert.deepEqual(
+      (await historyFiles(page)).map((f) => f.replace(/\d{8}-\d{6}/, 'T')),
+      ['history.db', 'history.db.damaged-T', 'history.db.set-aside-T'],
+    );
     assert.deepEqual(page.problems, []);
   } finally {
     await context.close();

@@ -8,13 +8,26 @@ export class TmuxTerminal {
   // Starts myolex in dir (where its Anatomy.dat is).
   constructor(dir) {
     this.socket = `myolex-web-${process.pid}-${Date.now()}`;
-    this.tmux('new-session', '-d', '-s', 'quiz', '-x', '80', '-y', '25', '-c', dir,
-              path.join(nativeDir, 'myolex'));
+    this.tmux(
+      'new-session',
+      '-d',
+      '-s',
+      'quiz',
+      '-x',
+      '80',
+      '-y',
+      '25',
+      '-c',
+      dir,
+      path.join(nativeDir, 'myolex'),
+    );
   }
 
   tmux(...args) {
-    return execFileSync('tmux', ['-L', this.socket, '-f', '/dev/null', ...args],
-                        {encoding: 'utf8', env: {...process.env, LANG: 'C.UTF-8', TERM: 'xterm-256color'}});
+    return execFileSync('tmux', ['-L', this.socket, '-f', '/dev/null', ...args], {
+      encoding: 'utf8',
+      env: {...process.env, LANG: 'C.UTF-8', TERM: 'xterm-256color'},
+    });
   }
 
   rows() {

@@ -1,6 +1,7 @@
 // The page's input entry points on the module: Module.myolexKey(key, shift, ctrl, alt) and
 // Module.myolexMouse(row, col, left, right). They may be called while the program waits (it is
-// paused then); ccall may not, because it waits for a paused program to finish.
+// paused then); ccall may not, because it waits for a paused program to finish. They are the
+// quiz's side of the page/module contract, web/contract.js.
 Module['myolexKey'] = function (key, shift, ctrl, alt) {
   var top = stackSave();
   try {

@@ -109,7 +109,7 @@ LocalTime WebBackend::WallClock() {
 
 }  // namespace myolex
 
-// The page's entry points (see web/boot.js).
+// The page's entry points, through src/console/web/entry.js (the contract: web/contract.js).
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int myolex_key(const char* key, int shift, int ctrl, int alt) {

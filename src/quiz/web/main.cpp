@@ -12,6 +12,8 @@
 // Module.myolexJudged({number, chosen, key, right, seconds, percentage, asked}), the answers
 // numbered in the bank's order, and each test's end, Module.myolexTestEnded(). In study mode it
 // may give boxes to start from, Module.myolexStudyCarried: [[number, box, unixTime], ...].
+// These names and their arguments are the page/module contract, written down in web/contract.js
+// (tests/web/contract.test.mjs holds this file, the page and the tests' stand-ins to it).
 #include <emscripten.h>
 #include <unistd.h>
 

@@ -1,13 +1,18 @@
 // A stand-in for the bank tool's module: "build" refuses a CSV line with no answer marked "*".
 'use strict';
+/* exported createMyolexBank */
 function createMyolexBank(Module) {
   const files = new Map();
   Module.FS = {
     mkdir() {},
     chdir() {},
     chmod() {},
-    writeFile(path, bytes) { files.set(path, bytes); },
-    readFile(path) { return files.get(path); },
+    writeFile(path, bytes) {
+      files.set(path, bytes);
+    },
+    readFile(path) {
+      return files.get(path);
+    },
   };
   Module.callMain = (args) => {
     const csv = new TextDecoder().decode(files.get(args[1]));
