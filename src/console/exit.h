@@ -8,16 +8,16 @@ namespace myolex {
 
 // Every exit status of the program.
 enum class ExitStatus : int {
-  Done = 0,         // the user left from the end screen
-  Fault = 1,        // no question bank, the bank or the terminal failed, or an unexpected fault
-  NoTerminal = 2,   // standard input or output is not an interactive terminal
-  WrongUsage = 2,   // a wrong command line (the same status, as a usage fault)
-  WindowFault = 3,  // a window call the window system refuses
+  kDone = 0,         // the user left from the end screen
+  kFault = 1,        // no question bank, the bank or the terminal failed, or an unexpected fault
+  kNoTerminal = 2,   // standard input or output is not an interactive terminal
+  kWrongUsage = 2,   // a wrong command line (the same status, as a usage fault)
+  kWindowFault = 3,  // a window call the window system refuses
 };
 
 // The normal end of the program (the end screen throws it); status is what main exits with.
 struct ProgramEnd {
-  explicit ProgramEnd(ExitStatus why = ExitStatus::Done) : status(static_cast<int>(why)) {}
+  explicit ProgramEnd(ExitStatus why = ExitStatus::kDone) : status(static_cast<int>(why)) {}
   int status;
 };
 

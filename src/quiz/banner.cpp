@@ -86,7 +86,7 @@ void Quiz::ShowBanner() {
 
   // The maker's screen, in the colours in force at start-up (7 on 0).
   console_.ClearScreen();
-  DrawBox({.top = 1, .left = 1, .bottom = 3, .right = 80}, BoxStyle::Double, p.brightWhite,
+  DrawBox({.top = 1, .left = 1, .bottom = 3, .right = 80}, BoxStyle::kDouble, p.brightWhite,
           p.brown);
   PrintAt(2, 28, kSeriesTitle);
 
@@ -137,7 +137,7 @@ void Quiz::ShowBanner() {
 
   // The product's title screen: "MYO", its reflection in grey, "LEX".
   console_.ClearScreen();
-  DrawBox({.top = 1, .left = 1, .bottom = 25, .right = 80}, BoxStyle::Blank, p.brightWhite,
+  DrawBox({.top = 1, .left = 1, .bottom = 25, .right = 80}, BoxStyle::kBlank, p.brightWhite,
           p.black);
   console_.SetColours(15);
   for (int i = 0; i < 7; ++i) PrintAt(1 + i, 3, Artwork(kNameTop[i]));

@@ -47,22 +47,22 @@ void Quiz::ShowEndScreen() {
   console_.PauseOrKey(3);
 
   // The panels, each over the ones before it.
-  DrawBox({.top = 4, .left = 12, .bottom = 19, .right = 70}, BoxStyle::Double, p.brightWhite,
+  DrawBox({.top = 4, .left = 12, .bottom = 19, .right = 70}, BoxStyle::kDouble, p.brightWhite,
           p.brown);
-  DrawBox({.top = 7, .left = 21, .bottom = 16, .right = 60}, BoxStyle::Double, p.brightWhite,
+  DrawBox({.top = 7, .left = 21, .bottom = 16, .right = 60}, BoxStyle::kDouble, p.brightWhite,
           p.blue);
-  DrawBox({.top = 8, .left = 23, .bottom = 15, .right = 58}, BoxStyle::Double, p.yellow, p.blue);
-  DrawBox({.top = 5, .left = 16, .bottom = 7, .right = 36}, BoxStyle::Double, p.brightWhite,
+  DrawBox({.top = 8, .left = 23, .bottom = 15, .right = 58}, BoxStyle::kDouble, p.yellow, p.blue);
+  DrawBox({.top = 5, .left = 16, .bottom = 7, .right = 36}, BoxStyle::kDouble, p.brightWhite,
           p.lightMagenta);
   PrintAt(6, 18, kMaker);
-  DrawBox({.top = 5, .left = 44, .bottom = 7, .right = 63}, BoxStyle::Double, p.brightWhite,
+  DrawBox({.top = 5, .left = 44, .bottom = 7, .right = 63}, BoxStyle::kDouble, p.brightWhite,
           p.lightGreen);
   PrintAt(6, 45, kProductLine);
   console_.SetColours(p.brightWhite, p.blue);
   PrintAt(9, 25, "Todays date is: " + todayText_);
   PrintAt(13, 25, "We program to fill YOUR needs.");
   PrintAt(14, 25, "For more Info Contact:");
-  DrawBox({.top = 16, .left = 30, .bottom = 20, .right = 52}, BoxStyle::Double, p.brightWhite,
+  DrawBox({.top = 16, .left = 30, .bottom = 20, .right = 52}, BoxStyle::kDouble, p.brightWhite,
           p.lightCyan);
   PrintAt(17, 33, kMaker);
   PrintAt(18, 32, kAddress1);
@@ -71,7 +71,7 @@ void Quiz::ShowEndScreen() {
   PrintAt(25, 24, "Press Space Bar To Continue....");
 
   // The clock runs and the border sparkles until Space; other keys are dropped.
-  const bool sparkle = profile_.display == DisplayKind::Colour;
+  const bool sparkle = profile_.display == DisplayKind::kColour;
   Nanos nextPass = 0;  // when the next sparkling pass may start
   // The clock line is built again only when the second it shows has passed: every pass reads
   // the clock (the seconds counted as the time text counts them) and prints the line.
@@ -99,7 +99,7 @@ void Quiz::ShowEndScreen() {
   mouse_.HidePointer();
   console_.SetColours(7, 0);
   console_.ClearScreen();
-  throw ProgramEnd(ExitStatus::Done);
+  throw ProgramEnd(ExitStatus::kDone);
 }
 
 }  // namespace myolex

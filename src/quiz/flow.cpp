@@ -26,12 +26,12 @@ void Quiz::Run() {
         TestStart();
         const LoopExit exit = QuestionLoop();
         if (report_) report_->TestEnded();
-        if (exit == LoopExit::MainMenu) break;
+        if (exit == LoopExit::kMainMenu) break;
         ChooseArea();  // the area held no question, or the test is done: choose another
       }
     }
   } catch (const StoreError& e) {
-    throw FatalError(databasePath_ + ": " + e.what(), ExitStatus::Fault);
+    throw FatalError(databasePath_ + ": " + e.what(), ExitStatus::kFault);
   }
 }
 
@@ -76,7 +76,7 @@ void Quiz::MainMenuScreen() {
     windows_.CloseWindow(2);
     if (key == "E") ShowEndScreen();
     if (key == "R") {
-      if (ShowInstructions() == InstructionsExit::MainMenu) {
+      if (ShowInstructions() == InstructionsExit::kMainMenu) {
         continue;  // the main menu again, the count not re-read
       }
     }
@@ -100,7 +100,7 @@ void Quiz::TestStart() {
 
 void Quiz::ShowWaitBox(int col, std::string_view text) {
   const Palette& p = profile_.palette;
-  DrawBox({.top = 10, .left = 18, .bottom = 16, .right = 58}, BoxStyle::Double, p.brightWhite,
+  DrawBox({.top = 10, .left = 18, .bottom = 16, .right = 58}, BoxStyle::kDouble, p.brightWhite,
           p.blue);
   console_.SetColours(p.flashWhite);
   PrintAt(12, col, text);

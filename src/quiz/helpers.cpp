@@ -16,8 +16,8 @@ struct BoxChars {
 };
 
 BoxChars BoxCharsFor(BoxStyle style) {
-  if (style == BoxStyle::Single) return {'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xD9'};
-  if (style == BoxStyle::Double) return {'\xC9', '\xCD', '\xBB', '\xBA', '\xC8', '\xBC'};
+  if (style == BoxStyle::kSingle) return {'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xD9'};
+  if (style == BoxStyle::kDouble) return {'\xC9', '\xCD', '\xBB', '\xBA', '\xC8', '\xBC'};
   return {' ', ' ', ' ', ' ', ' ', ' '};
 }
 

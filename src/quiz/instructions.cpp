@@ -45,13 +45,13 @@ const std::string& Quiz::ShowHelpPage(int boxBottom, const Lines& lines, int key
                                       std::string_view keys) {
   const Palette& p = profile_.palette;
   console_.ClearScreen();
-  DrawBox({.top = 1, .left = 1, .bottom = boxBottom, .right = 80}, BoxStyle::Double, p.brightWhite,
+  DrawBox({.top = 1, .left = 1, .bottom = boxBottom, .right = 80}, BoxStyle::kDouble, p.brightWhite,
           p.blue);
   for (const HelpLine& line : lines) PrintAt(line.row, line.col, line.text);
   console_.SetColours(p.yellow, p.black);
   PrintAt(24, keysCol, keys);
   console_.SetColours(p.brightWhite, p.black);
-  return PromptKey(PromptMode::Instructions);
+  return PromptKey(PromptMode::kInstructions);
 }
 
 InstructionsExit Quiz::ShowInstructions() {
@@ -59,7 +59,7 @@ InstructionsExit Quiz::ShowInstructions() {
     // Page 1: G goes back to the main menu at once, leaving the page on the screen.
     if (ShowHelpPage(22, kPageOne, 15, "(C)ontinue Instructions      (G)o Back To Main Menu") ==
         "G") {
-      return InstructionsExit::MainMenu;
+      return InstructionsExit::kMainMenu;
     }
 
     // Page 2: R reads page 1 again; every other key clears the screen and returns.
@@ -68,7 +68,7 @@ InstructionsExit Quiz::ShowInstructions() {
     if (key == "R") continue;
     const bool back = key == "G";
     console_.ClearScreen();
-    return back ? InstructionsExit::MainMenu : InstructionsExit::Continue;
+    return back ? InstructionsExit::kMainMenu : InstructionsExit::kContinue;
   }
 }
 

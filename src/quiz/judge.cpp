@@ -113,7 +113,7 @@ void Quiz::ScoreStep(char answered) {
   }
   console_.SetColours(p.brightWhite, p.black);
   if (answered != 0) ShowAfterScore();
-  PromptKey(PromptMode::Continue);
+  PromptKey(PromptMode::kContinue);
   if (answered != 0) score_.Answered(answered);
   windows_.CloseWindow(1);
   windows_.CloseWindow(2);

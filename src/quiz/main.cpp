@@ -53,9 +53,9 @@ void Complain(const std::string& message) {
 // Writes text on standard output; 0, or 1 when it could not be written.
 int Show(const std::string& text) {
   const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
-  if (written) return static_cast<int>(myolex::ExitStatus::Done);
+  if (written) return static_cast<int>(myolex::ExitStatus::kDone);
   Complain("standard output cannot be written");
-  return static_cast<int>(myolex::ExitStatus::Fault);
+  return static_cast<int>(myolex::ExitStatus::kFault);
 }
 
 std::string Environment(const char* name) {
@@ -111,7 +111,7 @@ void EndStudy(const std::optional<myolex::StudySession>& study) {
 // --history: the record of the bank's answers, without a terminal.
 int ShowHistory(const myolex::QuizCommand& command) {
   const std::optional<std::string> bank = ChooseBank(command);
-  if (!bank) return static_cast<int>(myolex::ExitStatus::Fault);
+  if (!bank) return static_cast<int>(myolex::ExitStatus::kFault);
   // Written as it is read: a CSV of every answer is never held whole.
   bool written = true;
   std::string problem;
@@ -123,17 +123,17 @@ int ShowHistory(const myolex::QuizCommand& command) {
         });
   } catch (const std::exception& error) {
     Complain(*bank + ": " + error.what());
-    return static_cast<int>(myolex::ExitStatus::Fault);
+    return static_cast<int>(myolex::ExitStatus::kFault);
   }
   if (!problem.empty()) {
     Complain(problem);
-    return static_cast<int>(myolex::ExitStatus::Fault);
+    return static_cast<int>(myolex::ExitStatus::kFault);
   }
   if (!written || std::fflush(stdout) != 0) {
     Complain("standard output cannot be written");
-    return static_cast<int>(myolex::ExitStatus::Fault);
+    return static_cast<int>(myolex::ExitStatus::kFault);
   }
-  return static_cast<int>(myolex::ExitStatus::Done);
+  return static_cast<int>(myolex::ExitStatus::kDone);
 }
 
 }  // namespace
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
       return Show(myolex::QuizVersionText(MYOLEX_VERSION));
     case myolex::QuizCommand::Action::kWrong:
       Complain(command.fault);
-      return static_cast<int>(myolex::ExitStatus::WrongUsage);
+      return static_cast<int>(myolex::ExitStatus::kWrongUsage);
     case myolex::QuizCommand::Action::kHistory:
       return ShowHistory(command);
     case myolex::QuizCommand::Action::kRun:
@@ -159,10 +159,10 @@ int main(int argc, char** argv) {
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("myolex: needs an interactive terminal\n", stderr);
-    return static_cast<int>(myolex::ExitStatus::NoTerminal);
+    return static_cast<int>(myolex::ExitStatus::kNoTerminal);
   }
   const std::optional<std::string> bank = ChooseBank(command);
-  if (!bank) return static_cast<int>(myolex::ExitStatus::Fault);
+  if (!bank) return static_cast<int>(myolex::ExitStatus::kFault);
   // Only a study run keeps anything: without --study no file is read or written here.
   std::optional<myolex::StudySession> study;
   if (command.study) {
@@ -188,11 +188,11 @@ int main(int argc, char** argv) {
     terminal.reset();
     EndStudy(study);
     Complain(error.what());
-    return static_cast<int>(myolex::ExitStatus::Fault);
+    return static_cast<int>(myolex::ExitStatus::kFault);
   } catch (...) {
     terminal.reset();
     EndStudy(study);
     Complain("stopped by an unexpected fault");
-    return static_cast<int>(myolex::ExitStatus::Fault);
+    return static_cast<int>(myolex::ExitStatus::kFault);
   }
 }

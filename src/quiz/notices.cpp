@@ -22,7 +22,7 @@ LoopExit Quiz::EmptyAreaNotice() {
       "Enter: Choose Another Area      Esc: Main Menu");
   const Palette& p = profile_.palette;
   console_.SetColours(p.brightWhite, p.black);
-  return choice == 0 ? LoopExit::MainMenu : LoopExit::AreaEmpty;
+  return choice == 0 ? LoopExit::kMainMenu : LoopExit::kAreaEmpty;
 }
 
 void Quiz::TestOverNotice() {

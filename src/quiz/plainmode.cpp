@@ -12,11 +12,11 @@ bool PlainMode::DrawQuestion(TestRange& range, const Seek& seek) {
     // A number already found missing is drawn again without asking the store.
     if (range.FoundMissing(number)) continue;
     switch (seek(number)) {
-      case Sought::Found:
+      case Sought::kFound:
         return true;
-      case Sought::Unreadable:
+      case Sought::kUnreadable:
         return false;
-      case Sought::Missing:
+      case Sought::kMissing:
         range.MarkMissing(number);
         break;
     }

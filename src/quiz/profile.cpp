@@ -9,10 +9,10 @@ void Quiz::DetectMachine() {
   // The video mode byte of the BIOS data area: 7 and 15 are the monochrome modes.
   const int videoMode = console_.ReadLowMemory(1097);
   if (videoMode == 7 || videoMode == 15) {
-    profile_.display = DisplayKind::Monochrome;
+    profile_.display = DisplayKind::kMonochrome;
     profile_.palette = Palette::Monochrome();
   } else {
-    profile_.display = DisplayKind::Colour;
+    profile_.display = DisplayKind::kColour;
     profile_.palette = Palette::Colour();
   }
 }
@@ -51,9 +51,9 @@ int NearestWhole(double x) {
 
 void Quiz::BorderSparkle() {
   int lines = 25;
-  if (profile_.speed == SpeedClass::Slow) {
+  if (profile_.speed == SpeedClass::kSlow) {
     lines = 4;
-  } else if (profile_.speed == SpeedClass::Medium) {
+  } else if (profile_.speed == SpeedClass::kMedium) {
     lines = 8;
   }
   // Each cell is drawn as a move, a colour and a line of one block, which on rows 1-23 of the

@@ -24,11 +24,11 @@ extern const std::array<std::string_view, 10> ConsolationTexts;
 
 // How the quiz loop was left.
 enum class LoopExit {
-  MainMenu,   // Esc at the answer prompt, Esc on the notice that the area is empty, or the
-              // key after the score of an empty table
-  AreaEmpty,  // the chosen area holds no question; the user was told so and chooses again
-  TestDone,   // the test mode ended the test (study mode: it has had its number of answers);
-              // the user chooses again
+  kMainMenu,   // Esc at the answer prompt, Esc on the notice that the area is empty, or the
+               // key after the score of an empty table
+  kAreaEmpty,  // the chosen area holds no question; the user was told so and chooses again
+  kTestDone,   // the test mode ended the test (study mode: it has had its number of answers);
+               // the user chooses again
 };
 
 // The first of the two screen rows of what a test mode shows after the score (study mode: the
@@ -138,9 +138,9 @@ class Quiz {
  private:
   // How one turn of the quiz loop ended.
   enum class TurnEnd {
-    Judged,   // an answer was judged and its score read: the next question on a clear screen
-    Skipped,  // S: the next question drawn over this one
-    Left,     // Esc: back to the main menu
+    kJudged,   // an answer was judged and its score read: the next question on a clear screen
+    kSkipped,  // S: the next question drawn over this one
+    kLeft,     // Esc: back to the main menu
   };
   // Retrieves, looks up and shows the drawn question, with the repeat notice when it is due.
   void ShowTurn();

@@ -7,9 +7,9 @@
 namespace myolex {
 
 SpeedClass SpeedClassOf(int cpuCode) {
-  if (cpuCode <= 4) return SpeedClass::Slow;    // 8088, 8086, V20, V30, 80188
-  if (cpuCode <= 6) return SpeedClass::Medium;  // 80186, 80286
-  return SpeedClass::Fast;
+  if (cpuCode <= 4) return SpeedClass::kSlow;    // 8088, 8086, V20, V30, 80188
+  if (cpuCode <= 6) return SpeedClass::kMedium;  // 80186, 80286
+  return SpeedClass::kFast;
 }
 
 // The memory is made as the test's questions are retrieved (entries not yet made read as

@@ -15,26 +15,26 @@
 namespace myolex {
 
 // How fast the machine is, which sets how much of the end screen's border sparkles.
-enum class SpeedClass { Slow, Medium, Fast };
+enum class SpeedClass { kSlow, kMedium, kFast };
 
 // The kind of display: a monochrome one gets no random colours and no sparkling border.
-enum class DisplayKind { Colour, Monochrome };
+enum class DisplayKind { kColour, kMonochrome };
 
 // The hint lines the answer prompt prints before it waits for a key.
 enum class PromptMode {
-  Continue,      // how to leave the program, and the Space bar to go on
-  Question,      // "S" to skip, and which answer is correct
-  Instructions,  // none: the instructions page has its own key line
+  kContinue,      // how to leave the program, and the Space bar to go on
+  kQuestion,      // "S" to skip, and which answer is correct
+  kInstructions,  // none: the instructions page has its own key line
 };
 
 // How the instructions pages were left.
 enum class InstructionsExit {
-  Continue,  // the user goes on to choose an area
-  MainMenu,  // G: back to the main menu, its count not re-read
+  kContinue,  // the user goes on to choose an area
+  kMainMenu,  // G: back to the main menu, its count not re-read
 };
 
 // The border of a quiz box: blank, single line or double line.
-enum class BoxStyle { Blank = 0, Single = 1, Double = 2 };
+enum class BoxStyle { kBlank = 0, kSingle = 1, kDouble = 2 };
 
 // The eleven colour slots every quiz screen names instead of colour numbers.
 struct Palette {
@@ -53,8 +53,8 @@ SpeedClass SpeedClassOf(int cpuCode);
 
 // What the quiz found out about the machine at start-up.
 struct MachineProfile {
-  SpeedClass speed = SpeedClass::Fast;
-  DisplayKind display = DisplayKind::Colour;
+  SpeedClass speed = SpeedClass::kFast;
+  DisplayKind display = DisplayKind::kColour;
   Palette palette = Palette::Colour();
 };
 

@@ -13,12 +13,12 @@ LoopExit Quiz::QuestionLoop() {
   for (bool fresh = true;;) {
     if (fresh) {
       // A bank that changed and cannot be read now is looked at again at the main menu.
-      if (store_.Unreadable()) return LoopExit::MainMenu;
+      if (store_.Unreadable()) return LoopExit::kMainMenu;
       // Only an empty table leaves the store at its end here. The score says so; Esc there
       // ends the program, any other key leads back to the main menu.
       if (store_.EndOfTable()) {
         ScoreStep(0);
-        return LoopExit::MainMenu;
+        return LoopExit::kMainMenu;
       }
       console_.ClearScreen();
     }
@@ -26,13 +26,13 @@ LoopExit Quiz::QuestionLoop() {
       // The test mode ended the test: its score, then the area dialog, on a clear screen.
       if (!fresh) console_.ClearScreen();
       TestOverNotice();
-      return LoopExit::TestDone;
+      return LoopExit::kTestDone;
     }
-    if (!DrawQuestion()) return store_.Unreadable() ? LoopExit::MainMenu : EmptyAreaNotice();
+    if (!DrawQuestion()) return store_.Unreadable() ? LoopExit::kMainMenu : EmptyAreaNotice();
     ShowTurn();
     const TurnEnd end = AskAnswer();
-    if (end == TurnEnd::Left) return LoopExit::MainMenu;
-    fresh = end == TurnEnd::Judged;
+    if (end == TurnEnd::kLeft) return LoopExit::kMainMenu;
+    fresh = end == TurnEnd::kJudged;
   }
 }
 
@@ -46,16 +46,16 @@ void Quiz::ShowTurn() {
 
 Quiz::TurnEnd Quiz::AskAnswer() {
   for (;;) {
-    const std::string& answer = PromptKey(PromptMode::Question);
+    const std::string& answer = PromptKey(PromptMode::kQuestion);
     if (answer == "S") {
       // Skip: not counted, forgotten; the next question overwrites this one in place.
       score_.Skipped();
-      return TurnEnd::Skipped;
+      return TurnEnd::kSkipped;
     }
-    if (answer == "\x1B") return TurnEnd::Left;
+    if (answer == "\x1B") return TurnEnd::kLeft;
     if (answer.size() == 1 && answer[0] >= '1' && answer[0] <= '5') {
       Judge(answer[0]);
-      return TurnEnd::Judged;
+      return TurnEnd::kJudged;
     }
   }
 }
@@ -64,8 +64,8 @@ bool Quiz::DrawQuestion() {
   if (range_.Size() <= 0) return false;
   return mode_.DrawQuestion(range_, [this](int number) {
     store_.SeekEqual("#" + std::to_string(number));
-    if (!store_.EndOfTable()) return Sought::Found;
-    return store_.Unreadable() ? Sought::Unreadable : Sought::Missing;
+    if (!store_.EndOfTable()) return Sought::kFound;
+    return store_.Unreadable() ? Sought::kUnreadable : Sought::kMissing;
   });
 }
 
@@ -98,7 +98,7 @@ void Quiz::ArrangeAnswers() {
 
 void Quiz::ShowQuestion() {
   const Palette& p = profile_.palette;
-  const bool colour = profile_.display == DisplayKind::Colour;
+  const bool colour = profile_.display == DisplayKind::kColour;
   auto show = [&](int row, std::string_view text) {
     if (colour) {
       console_.SetColours(static_cast<int>(std::floor(6 * console_.NextRandom())) + 10, p.black);
@@ -113,15 +113,15 @@ void Quiz::ShowQuestion() {
 
 const std::string& Quiz::PromptKey(PromptMode mode) {
   switch (mode) {
-    case PromptMode::Question:
+    case PromptMode::kQuestion:
       PrintAt(1, 45, "Press \"S\"To Skip this Question");
       PrintAt(23, 25, "Which is the Correct Answer ?");
       break;
-    case PromptMode::Continue:
+    case PromptMode::kContinue:
       PrintAt(23, 10, "You may Exit the Program at any time by pressing the ESC key.");
       PrintAt(24, 22, "Press Space Bar to Continue With Program.");
       break;
-    case PromptMode::Instructions:
+    case PromptMode::kInstructions:
       break;  // the page shows its own keys
   }
   PrintAt(25, 32, "Tarnwick Software");

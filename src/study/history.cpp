@@ -1,6 +1,6 @@
 // The history database: one SQLite file per user, one transaction per judged answer.
 //
-// Schema version 4 (PRAGMA user_version):
+// The schema (PRAGMA user_version) is kSchemaVersion:
 //   banks(id, identity)                      one row per bank identity
 //   runs(id, bank, started)                  one row per run of the program that kept an answer
 //   boxes(question, box, last)               each question's Leitner box and last answer, by the
@@ -9,8 +9,8 @@
 //                                            reads one row per question, not every answer
 //   answers(id, bank, run, time, number, question, choice, right, seconds)  read by a scan in
 //                                            id order: no index (one bank is the usual case)
-// Version 1 had no runs: its answers are given one run per bank and day on upgrade. Version 2 had
-// no boxes and version 3 kept them per bank: they are worked out again from the answers.
+// A new file is made at once in this version (kCreateSql); an older one is brought up to it by
+// the steps of kSchemaSteps, one per version, all in one transaction (see Migrate).
 //
 // Commits use WAL with synchronous=NORMAL: a committed answer survives the program being killed
 // or its terminal hung up (the log is in the system's hands once written); only a power cut can
@@ -22,7 +22,6 @@
 // commit the file alone is whole, and the copy that follows takes it so. SQLite never syncs the
 // file there: a sync in the page waits for the browser's storage, and SQLite's code cannot wait.
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,13 +35,18 @@
 #include <map>
 #include <string_view>
 
+#include "sqlite/sqlite.h"
 #include "study/study.h"
 #include "text/file_kind.h"
 
 namespace myolex::study {
 namespace {
 
-constexpr int kSchemaVersion = 4;
+using sqlite::Connection;
+using sqlite::Statement;
+using sqlite::Transaction;
+
+constexpr int kSchemaVersion = History::kSchemaVersion;
 constexpr int kBusyMilliseconds = 5000;
 #ifdef __EMSCRIPTEN__
 // Set on every connection before its first transaction.
@@ -53,6 +57,7 @@ constexpr const char* kConnectionSql = nullptr;
 constexpr const char* kJournalSql = "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;";
 #endif
 
+// A new history, made at once in the latest version.
 constexpr const char* kCreateSql =
     "CREATE TABLE banks(id INTEGER PRIMARY KEY, identity TEXT NOT NULL UNIQUE);"
     "CREATE TABLE runs(id INTEGER PRIMARY KEY, bank INTEGER NOT NULL REFERENCES banks(id),"
@@ -62,31 +67,43 @@ constexpr const char* kCreateSql =
     " question TEXT NOT NULL, choice INTEGER NOT NULL, right INTEGER NOT NULL,"
     " seconds REAL NOT NULL);"
     "CREATE TABLE boxes(question TEXT PRIMARY KEY, box INTEGER NOT NULL, last INTEGER NOT NULL)"
-    " WITHOUT ROWID;"
-    "PRAGMA user_version = 4;";
+    " WITHOUT ROWID;";
 
-// From version 1: the runs table, and one run per bank and (UTC) day for the answers kept.
-constexpr const char* kUpgrade1Sql =
-    "CREATE TABLE runs(id INTEGER PRIMARY KEY, bank INTEGER NOT NULL REFERENCES banks(id),"
-    " started INTEGER NOT NULL);"
-    "ALTER TABLE answers ADD COLUMN run INTEGER REFERENCES runs(id);"
-    "INSERT INTO runs(bank, started) SELECT bank, min(time) FROM answers"
-    " GROUP BY bank, date(time, 'unixepoch') ORDER BY min(time);"
-    "UPDATE answers SET run = (SELECT r.id FROM runs r WHERE r.bank = answers.bank"
-    " AND date(r.started, 'unixepoch') = date(answers.time, 'unixepoch'));"
-    "PRAGMA user_version = 2;";
+// One step of the schema: what brings a history of the version before to this version. Migrate
+// runs the steps a file lacks in order, in one transaction, and sets its version after each.
+struct SchemaStep {
+  int version;      // the version the step brings the file to
+  const char* sql;  // its statements ("" for a version whose changes a later step makes again)
+};
 
-// From versions 1 (after the step above) to 3: each question's box is one more than its right
-// answers since its last wrong one (box 1 for none), at most 5.
-constexpr const char* kUpgradeBoxesSql =
-    "DROP TABLE IF EXISTS boxes;"
-    "CREATE TABLE boxes(question TEXT PRIMARY KEY, box INTEGER NOT NULL, last INTEGER NOT NULL)"
-    " WITHOUT ROWID;"
-    "INSERT INTO boxes(question, box, last)"
-    " SELECT a.question, min(5, 1 + sum(a.id > w.lastWrong)), max(a.time)"
-    " FROM answers a JOIN (SELECT question, max(CASE WHEN right THEN 0 ELSE id END) AS lastWrong"
-    "  FROM answers GROUP BY question) w ON w.question = a.question GROUP BY a.question;"
-    "PRAGMA user_version = 4;";
+// The steps, oldest first. A new version of the schema is one more step here (its version one
+// past the last, kSchemaVersion raised to it, kCreateSql making the same objects for a new file).
+constexpr SchemaStep kSchemaSteps[] = {
+    // 2: the runs table, and one run per bank and (UTC) day for the answers kept.
+    {2,
+     "CREATE TABLE runs(id INTEGER PRIMARY KEY, bank INTEGER NOT NULL REFERENCES banks(id),"
+     " started INTEGER NOT NULL);"
+     "ALTER TABLE answers ADD COLUMN run INTEGER REFERENCES runs(id);"
+     "INSERT INTO runs(bank, started) SELECT bank, min(time) FROM answers"
+     " GROUP BY bank, date(time, 'unixepoch') ORDER BY min(time);"
+     "UPDATE answers SET run = (SELECT r.id FROM runs r WHERE r.bank = answers.bank"
+     " AND date(r.started, 'unixepoch') = date(answers.time, 'unixepoch'));"},
+    // 3 kept a box per bank and question: the step to 4 works every box out again.
+    {3, ""},
+    // 4: each question's box, by its identity, is one more than its right answers since its
+    // last wrong one (box 1 for none), at most 5.
+    {4,
+     "DROP TABLE IF EXISTS boxes;"
+     "CREATE TABLE boxes(question TEXT PRIMARY KEY, box INTEGER NOT NULL, last INTEGER NOT NULL)"
+     " WITHOUT ROWID;"
+     "INSERT INTO boxes(question, box, last)"
+     " SELECT a.question, min(5, 1 + sum(a.id > w.lastWrong)), max(a.time)"
+     " FROM answers a JOIN (SELECT question, max(CASE WHEN right THEN 0 ELSE id END) AS lastWrong"
+     "  FROM answers GROUP BY question) w ON w.question = a.question GROUP BY a.question;"},
+};
+static_assert(std::size(kSchemaSteps) == kSchemaVersion - 1 &&
+                  kSchemaSteps[std::size(kSchemaSteps) - 1].version == kSchemaVersion,
+              "one step for each version after the first, the last one the schema's own");
 
 // A right answer moves its question up a box, at most to the last; a wrong one back to the first.
 constexpr const char* kBoxSql =
@@ -180,25 +197,23 @@ std::string NotKept(bool forReading) {
   return forReading ? "The study history could not be read: " : "The study history was not kept: ";
 }
 
-int Exec(sqlite3* db, const char* sql) {
-  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-}
-
 // The schema's version and how many objects it has, read together in one snapshot (two reads
 // could fall either side of another program making the schema).
-int UserVersion(sqlite3* db, int& version, int& objects) {
-  sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(db,
-                              "SELECT (SELECT user_version FROM pragma_user_version),"
-                              " (SELECT count(*) FROM sqlite_schema)",
-                              -1, &st, nullptr);
-  if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-    version = sqlite3_column_int(st, 0);
-    objects = sqlite3_column_int(st, 1);
+int UserVersion(const Connection& db, int& version, int& objects) {
+  Statement st;
+  int rc = st.Prepare(db,
+                      "SELECT (SELECT user_version FROM pragma_user_version),"
+                      " (SELECT count(*) FROM sqlite_schema)");
+  if (rc == SQLITE_OK && (rc = st.Step()) == SQLITE_ROW) {
+    version = st.Int(0);
+    objects = st.Int(1);
     rc = SQLITE_OK;
   }
-  sqlite3_finalize(st);
   return rc;
+}
+
+int SetUserVersion(const Connection& db, int version) {
+  return db.Exec(("PRAGMA user_version = " + std::to_string(version)).c_str());
 }
 
 // Why there is no default place for the history: each variable unset or not absolute.
@@ -264,9 +279,9 @@ History& History::operator=(History&& o) noexcept {
     bankId_ = std::move(o.bankId_);
     path_ = std::move(o.path_);
     questionIds_ = std::move(o.questionIds_);
-    db_ = std::exchange(o.db_, nullptr);
-    insert_ = std::exchange(o.insert_, nullptr);
-    box_ = std::exchange(o.box_, nullptr);
+    db_ = std::move(o.db_);
+    insert_ = std::move(o.insert_);
+    box_ = std::move(o.box_);
     bankRow_ = o.bankRow_;
     run_ = o.run_;
     openProblem_ = std::move(o.openProblem_);
@@ -282,169 +297,184 @@ History::~History() {
 }
 
 void History::Close() {
-  sqlite3_finalize(insert_);
-  insert_ = nullptr;
-  sqlite3_finalize(box_);
-  box_ = nullptr;
-  sqlite3_close(db_);
-  db_ = nullptr;
+  insert_.Finalize();
+  box_.Finalize();
+  db_.Close();
+}
+
+void History::Refuse(std::string problem) {
+  openProblem_ = std::move(problem);
+  Close();
+  UpdateProblem();
 }
 
 void History::OpenAt(bool forReading) {
+  if (!FindPlace(forReading)) return;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // Looked at again each time: another program may have put something else there.
+    if (ThereButNotRegular(path_)) {
+      Refuse(NotKept(forReading) + path_ + " is not a regular file; it is left as it was.");
+      return;
+    }
+    // The first failure's message: a rollback after it would leave its own in its place.
+    std::string why;
+    int rc = Connect(forReading);
+    if (rc == SQLITE_OK && !Migrate(forReading, rc, why)) return;
+    if (rc == SQLITE_OK) rc = Prepare(forReading);
+    if (rc == SQLITE_OK) return;
+    if (!Recover(forReading, attempt > 0, rc, why)) return;
+  }
+}
+
+bool History::FindPlace(bool forReading) {
   if (path_.empty()) {
     const char* xdg = std::getenv("XDG_STATE_HOME");
     const char* home = std::getenv("HOME");
     path_ = DefaultHistoryPath(xdg ? xdg : "", home ? home : "");
     if (path_.empty()) {
-      openProblem_ = NotKept(forReading) + NoPlaceText(xdg, home) + ".";
-      UpdateProblem();
-      return;
+      Refuse(NotKept(forReading) + NoPlaceText(xdg, home) + ".");
+      return false;
     }
   }
-  const std::string notRegular =
-      NotKept(forReading) + path_ + " is not a regular file; it is left as it was.";
   if (ThereButNotRegular(path_)) {
-    openProblem_ = notRegular;
-    UpdateProblem();
-    return;
+    Refuse(NotKept(forReading) + path_ + " is not a regular file; it is left as it was.");
+    return false;
   }
-  if (forReading) {
-    if (KindOf(path_) == FileKind::kNone) return;  // no history yet
-  } else {
-    if (const std::string fault = MakeParents(path_); !fault.empty()) {
-      openProblem_ = "The study history was not kept: cannot make the folder " + fault + ".";
-      UpdateProblem();
-      return;
-    }
-    // A new history is private to its user from the start (SQLite's own logs take its mode).
-    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) close(fd);
+  if (forReading) return KindOf(path_) != FileKind::kNone;  // none: no history yet
+  if (const std::string fault = MakeParents(path_); !fault.empty()) {
+    Refuse("The study history was not kept: cannot make the folder " + fault + ".");
+    return false;
   }
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    // Looked at again each time: another program may have put something else there.
-    if (ThereButNotRegular(path_)) {
-      openProblem_ = notRegular;
-      UpdateProblem();
-      return;
-    }
-    // One connection per History, used by one thread at a time: no locking inside SQLite.
-    const int flags =
-        (forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    // The first failure's message: a rollback after it would leave its own in its place.
-    std::string why;
-    int rc = LooksLikeADatabase(path_) ? sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr)
-                                       : SQLITE_NOTADB;
-    int version = 0;
-    int objects = 0;
-    if (rc == SQLITE_OK) {
-      sqlite3_extended_result_codes(db_, 1);
-      sqlite3_busy_timeout(db_, kBusyMilliseconds);
-      if (kConnectionSql) rc = Exec(db_, kConnectionSql);
-      // A reader scans the answers once: a small cache, so that its memory is the same for a
-      // short history and a long one.
-      if (rc == SQLITE_OK && forReading) rc = Exec(db_, "PRAGMA cache_size = -256");
-      if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
-    }
-    if (rc == SQLITE_OK && version == 0 && objects == 0) {
-      if (forReading) {
-        Close();
-        return;
-      }
-      // New: made whole in one transaction (another program may be making it at once).
-      rc = Exec(db_, "BEGIN IMMEDIATE");
-      if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
-      if (rc == SQLITE_OK && version == 0 && objects == 0) rc = Exec(db_, kCreateSql);
-      if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
-      if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
-      if (rc != SQLITE_OK) {
-        why = sqlite3_errmsg(db_);
-        Exec(db_, "ROLLBACK");
-      }
-    } else if (rc == SQLITE_OK && version >= 1 && version < kSchemaVersion && !forReading) {
-      // Every step of the upgrade in one transaction: the file is either as it was or whole.
-      rc = Exec(db_, "BEGIN IMMEDIATE");
-      if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
-      if (rc == SQLITE_OK && version == 1) rc = Exec(db_, kUpgrade1Sql);
-      if (rc == SQLITE_OK && version >= 1 && version < kSchemaVersion) {
-        rc = Exec(db_, kUpgradeBoxesSql);
-      }
-      if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
-      if (rc != SQLITE_OK) {
-        why = sqlite3_errmsg(db_);
-        Exec(db_, "ROLLBACK");
-        if (!Damaged(rc)) {
-          openProblem_ = NotKept(forReading) + path_ + " could not be brought up to date (" + why +
-                         "); it is left as it was.";
-          Close();
-          UpdateProblem();
-          return;
-        }
-      } else {
-        rc = UserVersion(db_, version, objects);
-      }
-    }
-    if (rc == SQLITE_OK && version != kSchemaVersion) {
-      openProblem_ = NotKept(forReading) + path_ +
-                     (version > kSchemaVersion ? " is from a newer Myolex; it is left as it was."
-                      : version >= 1 ? " is older; the next study run brings it up to date."
-                                     : " is not a Myolex study history; it is left as it was.");
-      Close();
-      UpdateProblem();
-      return;
-    }
-    if (rc == SQLITE_OK && !forReading) {
-      // Only a history of this version is changed, so only now does it take the log.
-      // Going over to the log takes the file to itself, and SQLite does not wait for that when
-      // another program is making the same new history: it is tried again for a while.
-      rc = Exec(db_, kJournalSql);
-      for (int i = 0; (rc & 0xff) == SQLITE_BUSY && i < kBusyMilliseconds / 10; ++i) {
-        sqlite3_sleep(10);
-        rc = Exec(db_, kJournalSql);
-      }
-    }
-    if (rc == SQLITE_OK && !forReading) {
-      rc = sqlite3_prepare_v2(db_,
-                              "INSERT INTO answers(bank, run, time, number, question, choice,"
-                              " right, seconds) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                              -1, &insert_, nullptr);
-    }
-    if (rc == SQLITE_OK && !forReading) {
-      rc = sqlite3_prepare_v2(db_, kBoxSql, -1, &box_, nullptr);
-    }
-    if (rc == SQLITE_OK) {
-      // The bank's row, when it is known already (a new bank gets it with its first answer).
-      sqlite3_stmt* st = nullptr;
-      rc = sqlite3_prepare_v2(db_, "SELECT id FROM banks WHERE identity = ?1", -1, &st, nullptr);
-      if (rc == SQLITE_OK) {
-        sqlite3_bind_text(st, 1, bankId_.c_str(), -1, SQLITE_TRANSIENT);
-        rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) bankRow_ = sqlite3_column_int64(st, 0);
-        rc = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
-      }
-      sqlite3_finalize(st);
-    }
-    if (rc == SQLITE_OK) return;
+  // A new history is private to its user from the start (SQLite's own logs take its mode).
+  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) close(fd);
+  return true;
+}
 
-    if (why.empty()) why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    Close();
-    if (!Damaged(rc) || forReading || attempt > 0) {
-      openProblem_ = NotKept(forReading) + path_ + ": " + why + ".";
-      UpdateProblem();
-      return;
+int History::Connect(bool forReading) {
+  // SQLite takes a file too short for its header for an empty database, and would write it.
+  if (!LooksLikeADatabase(path_)) return SQLITE_NOTADB;
+  // One connection per History, used by one thread at a time: no locking inside SQLite.
+  const int flags =
+      (forReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+  int rc = db_.Open(path_, flags);
+  if (rc != SQLITE_OK) return rc;
+  sqlite3_extended_result_codes(db_.get(), 1);
+  sqlite3_busy_timeout(db_.get(), kBusyMilliseconds);
+  if (kConnectionSql) rc = db_.Exec(kConnectionSql);
+  // A reader scans the answers once: a small cache, so that its memory is the same for a
+  // short history and a long one.
+  if (rc == SQLITE_OK && forReading) rc = db_.Exec("PRAGMA cache_size = -256");
+  return rc;
+}
+
+bool History::Migrate(bool forReading, int& rc, std::string& why) {
+  int version = 0;
+  int objects = 0;
+  rc = UserVersion(db_, version, objects);
+  if (rc == SQLITE_OK && version == 0 && objects == 0) {
+    if (forReading) {
+      Close();  // an empty file: no history yet
+      return false;
     }
-    const std::string aside = MoveAside(path_);
-    if (aside.empty()) {
-      openProblem_ = NotKept(forReading) + path_ +
-                     " is damaged and could not be moved aside; it is left as it was.";
-      UpdateProblem();
-      return;
+    // New: made whole in one transaction (another program may be making it at once).
+    Transaction make(db_, "BEGIN IMMEDIATE");
+    rc = make.Begun();
+    if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
+    if (rc == SQLITE_OK && version == 0 && objects == 0) {
+      rc = db_.Exec(kCreateSql);
+      if (rc == SQLITE_OK) rc = SetUserVersion(db_, kSchemaVersion);
     }
-    openProblem_ = "The study history " + path_ + " was damaged: it was moved to " + aside +
-                   " and a new one was begun.";
-    UpdateProblem();
-    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) close(fd);
+    if (rc == SQLITE_OK) rc = make.Commit();
+    if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
+    if (rc != SQLITE_OK) {
+      why = db_.ErrorText(rc);
+      make.Rollback();
+    }
+  } else if (rc == SQLITE_OK && version >= 1 && version < kSchemaVersion && !forReading) {
+    // Every step of the upgrade in one transaction: the file is either as it was or whole.
+    Transaction upgrade(db_, "BEGIN IMMEDIATE");
+    rc = upgrade.Begun();
+    if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);  // another may have done it
+    for (const SchemaStep& step : kSchemaSteps) {
+      if (rc != SQLITE_OK || version < 1 || version >= step.version) continue;
+      rc = db_.Exec(step.sql);
+      if (rc == SQLITE_OK) rc = SetUserVersion(db_, step.version);
+      if (rc == SQLITE_OK) version = step.version;
+    }
+    if (rc == SQLITE_OK) rc = upgrade.Commit();
+    if (rc != SQLITE_OK) {
+      why = db_.ErrorText(rc);
+      upgrade.Rollback();
+      if (!Damaged(rc)) {
+        Refuse(NotKept(forReading) + path_ + " could not be brought up to date (" + why +
+               "); it is left as it was.");
+        return false;
+      }
+    } else {
+      rc = UserVersion(db_, version, objects);
+    }
   }
+  if (rc == SQLITE_OK && version != kSchemaVersion) {
+    Refuse(NotKept(forReading) + path_ +
+           (version > kSchemaVersion ? " is from a newer Myolex; it is left as it was."
+            : version >= 1           ? " is older; the next study run brings it up to date."
+                                     : " is not a Myolex study history; it is left as it was."));
+    return false;
+  }
+  return true;
+}
+
+int History::Prepare(bool forReading) {
+  int rc = SQLITE_OK;
+  if (!forReading) {
+    // Only a history of this version is changed, so only now does it take the log.
+    // Going over to the log takes the file to itself, and SQLite does not wait for that when
+    // another program is making the same new history: it is tried again for a while.
+    rc = db_.Exec(kJournalSql);
+    for (int i = 0; (rc & 0xff) == SQLITE_BUSY && i < kBusyMilliseconds / 10; ++i) {
+      sqlite3_sleep(10);
+      rc = db_.Exec(kJournalSql);
+    }
+    if (rc == SQLITE_OK) {
+      rc = insert_.Prepare(db_,
+                           "INSERT INTO answers(bank, run, time, number, question, choice,"
+                           " right, seconds) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    }
+    if (rc == SQLITE_OK) rc = box_.Prepare(db_, kBoxSql);
+  }
+  if (rc == SQLITE_OK) {
+    // The bank's row, when it is known already (a new bank gets it with its first answer).
+    Statement st;
+    rc = st.Prepare(db_, "SELECT id FROM banks WHERE identity = ?1");
+    if (rc == SQLITE_OK) {
+      rc = st.Bind(1, bankId_).Step();
+      if (rc == SQLITE_ROW) bankRow_ = st.Int64(0);
+      rc = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+  }
+  return rc;
+}
+
+bool History::Recover(bool forReading, bool again, int rc, std::string why) {
+  if (why.empty()) why = db_.ErrorText(rc);
+  Close();
+  if (!Damaged(rc) || forReading || again) {
+    Refuse(NotKept(forReading) + path_ + ": " + why + ".");
+    return false;
+  }
+  const std::string aside = MoveAside(path_);
+  if (aside.empty()) {
+    Refuse(NotKept(forReading) + path_ +
+           " is damaged and could not be moved aside; it is left as it was.");
+    return false;
+  }
+  openProblem_ = "The study history " + path_ + " was damaged: it was moved to " + aside +
+                 " and a new one was begun.";
+  UpdateProblem();
+  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) close(fd);
+  return true;
 }
 
 void History::Record(const AnswerRecord& a) {
@@ -457,61 +487,43 @@ void History::Record(const AnswerRecord& a) {
     }
     return;
   }
-  int rc = Exec(db_, "BEGIN IMMEDIATE");
+  Transaction keep(db_, "BEGIN IMMEDIATE");
+  int rc = keep.Begun();
   if (rc == SQLITE_OK && bankRow_ == 0) {
-    sqlite3_stmt* st = nullptr;
-    rc = sqlite3_prepare_v2(db_, "INSERT INTO banks(identity) VALUES (?1) ON CONFLICT DO NOTHING",
-                            -1, &st, nullptr);
+    Statement st;
+    rc = st.Prepare(db_, "INSERT INTO banks(identity) VALUES (?1) ON CONFLICT DO NOTHING");
+    if (rc == SQLITE_OK) rc = st.Bind(1, bankId_).Run();
+    if (rc == SQLITE_OK) rc = st.Prepare(db_, "SELECT id FROM banks WHERE identity = ?1");
     if (rc == SQLITE_OK) {
-      sqlite3_bind_text(st, 1, bankId_.c_str(), -1, SQLITE_TRANSIENT);
-      rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
-    }
-    sqlite3_finalize(st);
-    if (rc == SQLITE_OK) {
-      rc = sqlite3_prepare_v2(db_, "SELECT id FROM banks WHERE identity = ?1", -1, &st, nullptr);
-      if (rc == SQLITE_OK) {
-        sqlite3_bind_text(st, 1, bankId_.c_str(), -1, SQLITE_TRANSIENT);
-        rc = sqlite3_step(st) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db_);
-        if (rc == SQLITE_OK) bankRow_ = sqlite3_column_int64(st, 0);
+      rc = st.Bind(1, bankId_).Step();
+      if (rc == SQLITE_ROW) {
+        bankRow_ = st.Int64(0);
+        rc = SQLITE_OK;
+      } else if (rc == SQLITE_DONE) {
+        rc = SQLITE_ERROR;
       }
-      sqlite3_finalize(st);
     }
   }
   std::int64_t run = run_;
   if (rc == SQLITE_OK && run == 0) {
-    sqlite3_stmt* st = nullptr;
-    rc = sqlite3_prepare_v2(db_, "INSERT INTO runs(bank, started) VALUES (?1, ?2)", -1, &st,
-                            nullptr);
-    if (rc == SQLITE_OK) {
-      sqlite3_bind_int64(st, 1, bankRow_);
-      sqlite3_bind_int64(st, 2, a.unixTime);
-      rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
-    }
-    sqlite3_finalize(st);
-    if (rc == SQLITE_OK) run = sqlite3_last_insert_rowid(db_);
+    Statement st;
+    rc = st.Prepare(db_, "INSERT INTO runs(bank, started) VALUES (?1, ?2)");
+    if (rc == SQLITE_OK) rc = st.Bind(1, bankRow_).Bind(2, a.unixTime).Run();
+    if (rc == SQLITE_OK) run = db_.LastInsertRowid();
   }
   if (rc == SQLITE_OK) {
-    sqlite3_reset(insert_);
-    sqlite3_bind_int64(insert_, 1, bankRow_);
-    sqlite3_bind_int64(insert_, 2, run);
-    sqlite3_bind_int64(insert_, 3, a.unixTime);
-    sqlite3_bind_int(insert_, 4, a.number);
-    sqlite3_bind_text(insert_, 5, a.questionId.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(insert_, 6, a.choice);
-    sqlite3_bind_int(insert_, 7, a.right ? 1 : 0);
-    sqlite3_bind_double(insert_, 8, std::isfinite(a.seconds) ? a.seconds : 0.0);
-    rc = sqlite3_step(insert_) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
-    sqlite3_reset(insert_);
+    rc = insert_.Bind(1, bankRow_)
+             .Bind(2, run)
+             .Bind(3, a.unixTime)
+             .Bind(4, a.number)
+             .Bind(5, a.questionId)
+             .Bind(6, a.choice)
+             .Bind(7, a.right)
+             .Bind(8, std::isfinite(a.seconds) ? a.seconds : 0.0)
+             .Run();
   }
-  if (rc == SQLITE_OK) {
-    sqlite3_reset(box_);
-    sqlite3_bind_text(box_, 1, a.questionId.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(box_, 2, a.right ? 1 : 0);
-    sqlite3_bind_int64(box_, 3, a.unixTime);
-    rc = sqlite3_step(box_) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
-    sqlite3_reset(box_);
-  }
-  if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
+  if (rc == SQLITE_OK) rc = box_.Bind(1, a.questionId).Bind(2, a.right).Bind(3, a.unixTime).Run();
+  if (rc == SQLITE_OK) rc = keep.Commit();
   if (rc == SQLITE_OK) {
     run_ = run;
     return;
@@ -520,8 +532,8 @@ void History::Record(const AnswerRecord& a) {
 }
 
 void History::Fail(const std::string& doing, int code) {
-  const std::string why = sqlite3_errmsg(db_);
-  if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+  const std::string why = db_.ErrorText(code);
+  if (db_.InTransaction()) db_.Exec("ROLLBACK");
   if (bankRow_ != 0 && run_ == 0) bankRow_ = 0;  // the bank's row may have been rolled back
   ++lost_;
   lostReason_ = doing + " in " + path_ + ": " + why;
@@ -557,44 +569,35 @@ bool History::Scan(bool full, const std::function<void(const AnswerRecord&)>& ea
   sql += byQuestion ? " FROM answers ORDER BY id"
                     : " FROM answers WHERE +bank = (SELECT id FROM banks WHERE identity = ?1)"
                       " ORDER BY id";
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
-  sqlite3_bind_text(st, 1, bankId_.c_str(), -1, SQLITE_TRANSIENT);
+  Statement st;
+  if (st.Prepare(db_, sql.c_str()) != SQLITE_OK) return false;
+  st.Bind(1, bankId_);
   // The banks' identities by their rows, read once (there are few).
   std::map<std::int64_t, std::string> bankNames;
   if (full) {
-    sqlite3_stmt* banks = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT id, identity FROM banks", -1, &banks, nullptr) ==
-        SQLITE_OK) {
-      while (sqlite3_step(banks) == SQLITE_ROW) {
-        const auto* identity = sqlite3_column_text(banks, 1);
-        bankNames[sqlite3_column_int64(banks, 0)] =
-            identity ? reinterpret_cast<const char*>(identity) : "";
-      }
+    Statement banks;
+    if (banks.Prepare(db_, "SELECT id, identity FROM banks") == SQLITE_OK) {
+      while (banks.Step() == SQLITE_ROW) bankNames[banks.Int64(0)] = banks.Text(1);
     }
-    sqlite3_finalize(banks);
   }
   AnswerRecord a;
   std::int64_t bankRow = 0;
   bool bankKnown = false;
   int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  while ((rc = st.Step()) == SQLITE_ROW) {
     if (full || byQuestion) {
-      const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(st, 4));
-      const std::string_view question =
-          id ? std::string_view(id, static_cast<std::size_t>(sqlite3_column_bytes(st, 4)))
-             : std::string_view();
+      const std::string_view question = st.TextView(4);
       if (byQuestion && !questionIds_.contains(question)) continue;
       a.questionId.assign(question);
     }
-    a.unixTime = sqlite3_column_int64(st, 0);
-    a.number = sqlite3_column_int(st, 1);
-    a.right = sqlite3_column_int(st, 2) != 0;
-    a.run = sqlite3_column_int64(st, 3);
+    a.unixTime = st.Int64(0);
+    a.number = st.Int(1);
+    a.right = st.Int(2) != 0;
+    a.run = st.Int64(3);
     if (full) {
-      a.choice = sqlite3_column_int(st, 5);
-      a.seconds = sqlite3_column_double(st, 6);
-      const std::int64_t row = sqlite3_column_int64(st, 7);
+      a.choice = st.Int(5);
+      a.seconds = st.Double(6);
+      const std::int64_t row = st.Int64(7);
       if (!bankKnown || row != bankRow) {
         a.bank = BankIdentityOf(row, bankNames);
         bankRow = row;
@@ -603,7 +606,6 @@ bool History::Scan(bool full, const std::function<void(const AnswerRecord&)>& ea
     }
     each(a);
   }
-  sqlite3_finalize(st);
   return rc == SQLITE_DONE;
 }
 
@@ -633,20 +635,15 @@ namespace myolex::study {
 std::vector<QuestionBox> History::Boxes() const {
   std::vector<QuestionBox> boxes;
   if (!db_) return boxes;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT question, box, last FROM boxes", -1, &st, nullptr) !=
-      SQLITE_OK) {
-    return boxes;
-  }
-  while (sqlite3_step(st) == SQLITE_ROW) {
+  Statement st;
+  if (st.Prepare(db_, "SELECT question, box, last FROM boxes") != SQLITE_OK) return boxes;
+  while (st.Step() == SQLITE_ROW) {
     QuestionBox b;
-    const auto* id = sqlite3_column_text(st, 0);
-    if (id) b.questionId.assign(reinterpret_cast<const char*>(id), sqlite3_column_bytes(st, 0));
-    b.box = std::clamp(sqlite3_column_int(st, 1), 1, Schedule::kBoxes);
-    b.last = sqlite3_column_int64(st, 2);
+    b.questionId = st.TextView(0);
+    b.box = std::clamp(st.Int(1), 1, Schedule::kBoxes);
+    b.last = st.Int64(2);
     boxes.push_back(std::move(b));
   }
-  sqlite3_finalize(st);
   return boxes;
 }
 

@@ -146,11 +146,11 @@ bool StudySession::DrawQuestion(TestRange& range, const Seek& seek) {
     const std::optional<int> number = NextNumber();
     if (!number) return false;
     switch (seek(*number)) {
-      case Sought::Found:
+      case Sought::kFound:
         return true;
-      case Sought::Unreadable:
+      case Sought::kUnreadable:
         return false;
-      case Sought::Missing:
+      case Sought::kMissing:
         ++misses;
         break;
     }

@@ -19,8 +19,7 @@
 #include <utility>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "sqlite/sqlite.h"
 
 namespace myolex::study {
 
@@ -148,6 +147,9 @@ std::string DefaultHistoryPath(const std::string& xdgStateHome, const std::strin
 // a file that cannot be opened or written leaves the quiz going and says so in Problem().
 class History {
  public:
+  // The version of the schema this program reads and writes (PRAGMA user_version).
+  static constexpr int kSchemaVersion = 4;
+
   // Opens (making the folder 0700 and the file 0600 as needed) the history at path, "" being
   // DefaultHistoryPath of this process's environment. Never throws.
   static History Open(const std::string& bankId, const std::string& path);
@@ -190,12 +192,30 @@ class History {
   // "" or the one line to print when the program ends.
   const std::string& Problem() const { return problem_; }
   // Whether answers are being kept (false once the history failed to open or was found damaged).
-  bool Keeping() const { return insert_ != nullptr; }
+  bool Keeping() const { return static_cast<bool>(insert_); }
 
  private:
   History() = default;
   void Close();
+  // Opening, in its parts: OpenAt finds the place, then connects, migrates and prepares, and
+  // recovers from a damaged file by beginning a new one (once).
   void OpenAt(bool forReading);
+  // Settles path_ (the default place), refuses what is not a regular file, and for writing
+  // makes the folders and an empty private file. False when the open ends here.
+  bool FindPlace(bool forReading);
+  // Opens the connection and sets it up: SQLITE_OK or the failure.
+  int Connect(bool forReading);
+  // Makes a new file's schema or brings an older one up to kSchemaVersion (for writing only).
+  // False when the open ends here (an empty file read, or a problem said); else rc is SQLITE_OK
+  // or the failure, why its message when a rollback would have replaced it.
+  bool Migrate(bool forReading, int& rc, std::string& why);
+  // Takes the log and prepares the statements (for writing), and finds the bank's row.
+  int Prepare(bool forReading);
+  // After the failure rc: a damaged file is moved aside and true answered, to begin a new one
+  // (not again, nor for reading); anything else is the problem said, and false answered.
+  bool Recover(bool forReading, bool again, int rc, std::string why);
+  // Ends the open with problem as the reason the history is not in use.
+  void Refuse(std::string problem);
   // Takes the failure of the last call on the database: remembers it and, for a damaged file,
   // moves the file aside.
   void Fail(const std::string& doing, int code);
@@ -214,9 +234,9 @@ class History {
   std::string path_;
   // empty: answers are chosen by the bank
   std::unordered_set<std::string, IdHash, std::equal_to<>> questionIds_;
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* insert_ = nullptr;
-  sqlite3_stmt* box_ = nullptr;
+  sqlite::Connection db_;
+  sqlite::Statement insert_;
+  sqlite::Statement box_;
   std::int64_t bankRow_ = 0;
   std::int64_t run_ = 0;
   std::string openProblem_;  // why the history is not in use, or what happened at opening

@@ -229,7 +229,7 @@ const std::string& HistoryCsvWriter::QuestionCell(int number) {
     const auto q = questions_.find(number);
     std::string question = q == questions_.end() ? "" : q->second;
     question.erase(question.find_last_not_of(' ') + 1);
-    AppendCsvField(cell->second, VisibleText(question, LineEnds::Kept));
+    AppendCsvField(cell->second, VisibleText(question, LineEnds::kKept));
   }
   return cell->second;
 }

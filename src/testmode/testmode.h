@@ -67,9 +67,9 @@ class TestRange {
 
 // What seeking a drawn number in the bank found.
 enum class Sought {
-  Found,       // the question is the store's current record
-  Missing,     // the bank holds no question of that number
-  Unreadable,  // the bank changed and cannot be read now: the draw gives up
+  kFound,       // the question is the store's current record
+  kMissing,     // the bank holds no question of that number
+  kUnreadable,  // the bank changed and cannot be read now: the draw gives up
 };
 
 // One judged answer, the answers numbered in the bank's own order (AN1-AN5) whatever order
@@ -106,7 +106,7 @@ class TestMode {
   // True once the test is over, before the next question is drawn.
   virtual bool TestOver() const = 0;
   // Draws the next question of range (not empty): seeks numbers until one is found (true), or
-  // gives up (false) when the area holds no question or seek said Unreadable. range keeps the
+  // gives up (false) when the area holds no question or seek said kUnreadable. range keeps the
   // numbers found missing in this test, for a mode that uses them.
   virtual bool DrawQuestion(TestRange& range, const Seek& seek) = 0;
   // The order the drawn question's answers are shown in.

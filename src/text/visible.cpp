@@ -33,7 +33,7 @@ std::string VisibleText(std::string_view text, LineEnds lineEnds) {
         std::snprintf(buf, sizeof buf, "<%02X>", static_cast<unsigned char>(text[i + k]));
         out += buf;
       }
-    } else if (const char32_t cp = *step.code; !(cp == '\n' && lineEnds == LineEnds::Kept) &&
+    } else if (const char32_t cp = *step.code; !(cp == '\n' && lineEnds == LineEnds::kKept) &&
                                                (IsControl(cp) || IsLayoutControl(cp))) {
       std::snprintf(buf, sizeof buf, "<U+%04X>", static_cast<unsigned>(cp));
       out += buf;

@@ -53,7 +53,7 @@ int WindowSystem::ShowAlert(std::string_view text, CellRect interior, const Aler
 
   WindowOptions window;
   window.colours = {options.fore, options.back, options.fore, options.back, kHighlight};
-  window.frame = FrameLine::Single;
+  window.frame = FrameLine::kSingle;
   window.modal = true;
   OpenWindow(handle, interior, window);
   // A rectangle that the window system refuses (interior outside rows 3-24, columns 2-79)
@@ -73,7 +73,7 @@ int WindowSystem::ShowAlert(std::string_view text, CellRect interior, const Aler
   int before = 0;  // caption lengths + 4 of the buttons already placed
   for (int k = 1; k <= count; ++k) {
     const std::string_view c = captions[k - 1];
-    OpenButton(k, k == 1 ? ButtonLook::Default : ButtonLook::Normal, c, height,
+    OpenButton(k, k == 1 ? ButtonLook::kDefault : ButtonLook::kNormal, c, height,
                k * gap + before + 1);
     before += static_cast<int>(c.size()) + 4;
   }
@@ -82,24 +82,24 @@ int WindowSystem::ShowAlert(std::string_view text, CellRect interior, const Aler
   int choice = 1;
   while (true) {
     WindowEventLoop(choice);
-    const auto code = static_cast<EventCode>(QueryWindowEvent(EventQuery::Code));
-    if (code == EventCode::Button) {
-      result = QueryWindowEvent(EventQuery::Button);
+    const auto code = static_cast<EventCode>(QueryWindowEvent(EventQuery::kCode));
+    if (code == EventCode::kButton) {
+      result = QueryWindowEvent(EventQuery::kButton);
       break;
     }
-    if (code == EventCode::Enter || code == EventCode::Space) {
+    if (code == EventCode::kEnter || code == EventCode::kSpace) {
       result = choice;
       break;
     }
-    if (code == EventCode::Tab) {
-      SetButtonState(choice, ButtonLook::Normal);
+    if (code == EventCode::kTab) {
+      SetButtonState(choice, ButtonLook::kNormal);
       choice = choice % count + 1;
-      SetButtonState(choice, ButtonLook::Default);
-    } else if (code == EventCode::BackTab) {
-      SetButtonState(choice, ButtonLook::Normal);
+      SetButtonState(choice, ButtonLook::kDefault);
+    } else if (code == EventCode::kBackTab) {
+      SetButtonState(choice, ButtonLook::kNormal);
       choice = (count + choice - 2) % count + 1;
-      SetButtonState(choice, ButtonLook::Default);
-    } else if (code == EventCode::Escape) {
+      SetButtonState(choice, ButtonLook::kDefault);
+    } else if (code == EventCode::kEscape) {
       for (int k = 1; k <= count; ++k) {
         if (IsCancel(captions[k - 1])) result = k;
       }

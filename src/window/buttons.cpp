@@ -9,7 +9,7 @@ namespace myolex {
 
 namespace {
 
-constexpr ExitStatus kFatalStatus = ExitStatus::WindowFault;
+constexpr ExitStatus kFatalStatus = ExitStatus::kWindowFault;
 // The kind number a refused look names in its message: push buttons are the one kind there is.
 constexpr int kPushButtonKind = 1;
 
@@ -19,7 +19,8 @@ std::string_view Caption(const ButtonRecord& b) {
 }
 
 bool KnownLook(ButtonLook look) {
-  return look == ButtonLook::Normal || look == ButtonLook::Default || look == ButtonLook::Pressed;
+  return look == ButtonLook::kNormal || look == ButtonLook::kDefault ||
+         look == ButtonLook::kPressed;
 }
 
 }  // namespace
@@ -40,7 +41,7 @@ int WindowSystem::LookupButton(int handle) const {
 
 ButtonLook WindowSystem::ButtonState(int handle) const {
   const int i = LookupButton(handle);
-  return i == 0 ? ButtonLook::None : buttons_[i].look;
+  return i == 0 ? ButtonLook::kNone : buttons_[i].look;
 }
 
 // Opens a button in the active window at the relative cell (row, col) and draws it; a button
@@ -89,18 +90,18 @@ void WindowSystem::DrawButton(int handle) {
   };
   ScreenLine text;
   switch (p.button.look) {
-    case ButtonLook::Normal:
+    case ButtonLook::kNormal:
       print(colours.textFore, colours.textBack, text.Append("< ").Append(c).Append(" >").View());
       break;
-    case ButtonLook::Pressed:
+    case ButtonLook::kPressed:
       print(colours.textBack, colours.textFore, text.Append("< ").Append(c).Append(" >").View());
       break;
-    case ButtonLook::Default:
+    case ButtonLook::kDefault:
       print(colours.highlightFore, colours.textBack, "<");
       print(colours.textFore, colours.textBack, text.Append(" ").Append(c).Append(" ").View());
       print(colours.highlightFore, colours.textBack, ">");
       break;
-    case ButtonLook::None:
+    case ButtonLook::kNone:
       break;
   }
 }

@@ -18,19 +18,19 @@ struct KeyEvent {
   EventCode code;
 };
 constexpr KeyEvent kKeyEvents[] = {
-    {"\r", EventCode::Enter},
-    {"\t", EventCode::Tab},
-    {std::string_view("\0\x0F", 2), EventCode::BackTab},
-    {"\x1B", EventCode::Escape},
-    {std::string_view("\0H", 2), EventCode::Up},
-    {std::string_view("\0P", 2), EventCode::Down},
-    {std::string_view("\0K", 2), EventCode::Left},
-    {std::string_view("\0M", 2), EventCode::Right},
-    {" ", EventCode::Space},
-    {std::string_view("\0G", 2), EventCode::Home},
-    {std::string_view("\0O", 2), EventCode::End},
-    {std::string_view("\0I", 2), EventCode::PageUp},
-    {std::string_view("\0Q", 2), EventCode::PageDown},
+    {"\r", EventCode::kEnter},
+    {"\t", EventCode::kTab},
+    {std::string_view("\0\x0F", 2), EventCode::kBackTab},
+    {"\x1B", EventCode::kEscape},
+    {std::string_view("\0H", 2), EventCode::kUp},
+    {std::string_view("\0P", 2), EventCode::kDown},
+    {std::string_view("\0K", 2), EventCode::kLeft},
+    {std::string_view("\0M", 2), EventCode::kRight},
+    {" ", EventCode::kSpace},
+    {std::string_view("\0G", 2), EventCode::kHome},
+    {std::string_view("\0O", 2), EventCode::kEnd},
+    {std::string_view("\0I", 2), EventCode::kPageUp},
+    {std::string_view("\0Q", 2), EventCode::kPageDown},
 };
 
 // One mouse-sensitive rectangle of the event loop: a button's "< caption >" on the screen.
@@ -80,8 +80,8 @@ class EventLoop {
   int homeRow_ = 0, homeCol_ = 0;  // the focused button's second cell, (0, 0) for none
   int useRow_ = 0, useCol_ = 0;    // the cursor position in use
   bool pressed_ = false;
-  int pressedButton_ = 0;                    // handle of the button shown pressed
-  ButtonLook savedLook_ = ButtonLook::None;  // its look before it was shown pressed
+  int pressedButton_ = 0;                     // handle of the button shown pressed
+  ButtonLook savedLook_ = ButtonLook::kNone;  // its look before it was shown pressed
   bool done_ = false;
   RegionTable press_, release_;
 };
@@ -139,7 +139,7 @@ void EventLoop::MouseStep() {
     }
     if (row != 1 && !left && !done_) {
       if (const HitRegion* hit = release_.Find(row, col)) {
-        ws_.latch_.code = EventCode::Button;
+        ws_.latch_.code = EventCode::kButton;
         ws_.latch_.button = hit->button;
         done_ = true;
       }
@@ -160,7 +160,7 @@ void EventLoop::PressRegion(const HitRegion& region) {
     savedLook_ = ws_.ButtonState(region.button);
     pressed_ = true;
     pressedButton_ = region.button;
-    ws_.SetButtonState(region.button, ButtonLook::Pressed);
+    ws_.SetButtonState(region.button, ButtonLook::kPressed);
   }
   useRow_ = region.area.top;
   useCol_ = region.area.left + 1;
@@ -207,11 +207,11 @@ void WindowSystem::WindowEventLoop(int startButton) {
 // the button of the event last handed on.
 int WindowSystem::QueryWindowEvent(EventQuery query) {
   switch (query) {
-    case EventQuery::Code:
+    case EventQuery::kCode:
       lastButton_ = latch_.button;
       latch_.button = 0;
       return static_cast<int>(latch_.code);
-    case EventQuery::Button:
+    case EventQuery::kButton:
       return lastButton_;
   }
   return 0;

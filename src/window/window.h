@@ -18,7 +18,7 @@ inline constexpr int kMaxWindows = 10;
 inline constexpr int kMaxButtons = 50;
 
 // The line a window's frame is drawn with.
-enum class FrameLine : std::int8_t { None = 0, Single = 1, Double = 2 };
+enum class FrameLine : std::int8_t { kNone = 0, kSingle = 1, kDouble = 2 };
 
 // Colour numbers of a window: its text, its frame and interior, and the highlight (the title
 // and the brackets of the default button).
@@ -36,21 +36,21 @@ struct WindowControls {
 // How OpenWindow opens a window; the defaults give a double-framed white on black window.
 struct WindowOptions {
   WindowColours colours{};
-  FrameLine frame = FrameLine::Double;
+  FrameLine frame = FrameLine::kDouble;
   WindowControls controls{};
   bool modal = false;
   std::string_view title{};  // at most 15 characters are kept
 };
 
 // How PrintInWindow and the alert place a line: centred is the one placement there is.
-enum class LineAlign : std::int8_t { Centred = 4 };
+enum class LineAlign : std::int8_t { kCentred = 4 };
 
 // How ShowAlert shows its dialog: the colours of text and frame, and the captions of up to four
 // buttons (the first empty one ends the list; none at all gives one "OK" button).
 struct AlertOptions {
   int fore = 15, back = 1;
   std::array<std::string_view, 4> captions{};
-  LineAlign align = LineAlign::Centred;
+  LineAlign align = LineAlign::kCentred;
 };
 
 // What the window system keeps of an open window.
@@ -65,42 +65,42 @@ struct WindowRecord {
 
 // The looks of a push button: normal, the default (highlighted brackets) and pressed
 // (reversed). None is the answer for a button that does not exist.
-enum class ButtonLook : std::int8_t { None = 0, Normal = 1, Default = 2, Pressed = 3 };
+enum class ButtonLook : std::int8_t { kNone = 0, kNormal = 1, kDefault = 2, kPressed = 3 };
 
 // A push button: "< caption >" at a cell relative to its window's interior.
 struct ButtonRecord {
   int handle = -1;
   int window = -1;
   std::string caption = std::string(30, ' ');
-  ButtonLook look = ButtonLook::None;
+  ButtonLook look = ButtonLook::kNone;
   int row = 0, col = 0;  // relative to the window interior
 };
 
 // What ended a run of the event loop: a click on a button or a key of the event table.
 enum class EventCode : std::int16_t {
-  None = 0,
-  Button = 1,
-  Enter = 6,
-  Tab = 7,
-  BackTab = 8,
-  Escape = 9,
-  Up = 10,
-  Down = 11,
-  Left = 12,
-  Right = 13,
-  Space = 14,
-  Home = 16,
-  End = 17,
-  PageUp = 18,
-  PageDown = 19,
+  kNone = 0,
+  kButton = 1,
+  kEnter = 6,
+  kTab = 7,
+  kBackTab = 8,
+  kEscape = 9,
+  kUp = 10,
+  kDown = 11,
+  kLeft = 12,
+  kRight = 13,
+  kSpace = 14,
+  kHome = 16,
+  kEnd = 17,
+  kPageUp = 18,
+  kPageDown = 19,
 };
 
 // What QueryWindowEvent answers: the code of the last event, or the button it clicked.
-enum class EventQuery : std::int8_t { Code = 0, Button = 1 };
+enum class EventQuery : std::int8_t { kCode = 0, kButton = 1 };
 
 // The event latch: the code of the last event and the handle of the button last clicked.
 struct EventRecord {
-  EventCode code = EventCode::None;
+  EventCode code = EventCode::kNone;
   int button = 0;
 };
 

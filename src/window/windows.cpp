@@ -95,8 +95,8 @@ void WindowSystem::OpenWindow(int handle, CellRect interior, const WindowOptions
 
   const WindowControls& controls = options.controls;
   int code = (controls.movable ? 1 : 0) + (controls.closable ? 2 : 0) + (controls.sizable ? 4 : 0) +
-             (options.frame == FrameLine::Single ? 8 : 0) +
-             (options.frame == FrameLine::Double ? 16 : 0);
+             (options.frame == FrameLine::kSingle ? 8 : 0) +
+             (options.frame == FrameLine::kDouble ? 16 : 0);
   if (code == 0) code = 99;
   if (options.modal) code = -code;
   const std::string f = FrameStringFor(code);
@@ -297,7 +297,7 @@ void WindowSystem::DrawSeparator(int row) {
 // scrolling the interior when it runs past the bottom. A line is centred; no other placement
 // is known, and an unknown one prints nothing.
 void WindowSystem::PrintInWindow(LineAlign align, std::string_view text) {
-  if (!HasActiveWindow() || align != LineAlign::Centred) return;
+  if (!HasActiveWindow() || align != LineAlign::kCentred) return;
   WindowRecord& r = windows_[active_];
   const int width = WindowWidth(active_);
   const int height = WindowHeight(active_);

@@ -84,7 +84,7 @@ TEST(MainMenu, IsDrawnAsItsScreenTableSays) {
 }
 
 // What the main menu led to after a script of keys.
-enum class After { Menu, AreaDialog, EndScreen };
+enum class After { kMenu, kAreaDialog, kEndScreen };
 
 After RunMenu(QuizRig& rig, const std::vector<std::string>& keys) {
   rig.StartUp();
@@ -95,14 +95,14 @@ After RunMenu(QuizRig& rig, const std::vector<std::string>& keys) {
   } catch (const ScriptExhausted&) {
     if (rig.Text(9, 10, 60).find("Please Choose One of The Following Actions") !=
         std::string::npos) {
-      return After::AreaDialog;
+      return After::kAreaDialog;
     }
-    return After::Menu;
+    return After::kMenu;
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.status, 0);
-    return After::EndScreen;
+    return After::kEndScreen;
   }
-  return After::Menu;
+  return After::kMenu;
 }
 
 TEST(MainMenu, KeysChooseTheWayOnInEitherCaseAndAsExtendedKeys) {
@@ -112,23 +112,23 @@ TEST(MainMenu, KeysChooseTheWayOnInEitherCaseAndAsExtendedKeys) {
     After after;
   };
   const Case cases[] = {
-      {{"c"}, After::AreaDialog},
-      {{"C"}, After::AreaDialog},
-      {{F9}, After::AreaDialog},
-      {{CtrlF6}, After::AreaDialog},
-      {{"e", " "}, After::EndScreen},
-      {{"E", " "}, After::EndScreen},
-      {{CtrlF8, " "}, After::EndScreen},
-      {{"\x1B", " "}, After::EndScreen},
-      {{"r", "c", "c"}, After::AreaDialog},
-      {{Insert, "c", "c"}, After::AreaDialog},
-      {{"r", "g"}, After::Menu},
-      {{"R", "G"}, After::Menu},
+      {{"c"}, After::kAreaDialog},
+      {{"C"}, After::kAreaDialog},
+      {{F9}, After::kAreaDialog},
+      {{CtrlF6}, After::kAreaDialog},
+      {{"e", " "}, After::kEndScreen},
+      {{"E", " "}, After::kEndScreen},
+      {{CtrlF8, " "}, After::kEndScreen},
+      {{"\x1B", " "}, After::kEndScreen},
+      {{"r", "c", "c"}, After::kAreaDialog},
+      {{Insert, "c", "c"}, After::kAreaDialog},
+      {{"r", "g"}, After::kMenu},
+      {{"R", "G"}, After::kMenu},
   };
   for (const Case& c : cases) {
     QuizRig rig(kBank);
     EXPECT_EQ(RunMenu(rig, c.keys), c.after) << ::testing::PrintToString(c.keys);
-    if (c.after == After::Menu) {
+    if (c.after == After::kMenu) {
       EXPECT_EQ(rig.Text(3, 14, 40), " There are Currently 3 Ques");
       EXPECT_EQ(rig.windows.StackDepth(), 2);
     }
@@ -137,17 +137,17 @@ TEST(MainMenu, KeysChooseTheWayOnInEitherCaseAndAsExtendedKeys) {
 
 TEST(MainMenu, OtherKeysAreIgnoredWithoutARedraw) {
   QuizRig quiet(kBank);
-  ASSERT_EQ(RunMenu(quiet, {}), After::Menu);
+  ASSERT_EQ(RunMenu(quiet, {}), After::kMenu);
   QuizRig rig(kBank);
   ASSERT_EQ(
       RunMenu(rig, {"1", "x", ".", " ", "\r", std::string("\0;", 2), std::string("\0H", 2), "\t"}),
-      After::Menu);
+      After::kMenu);
   EXPECT_EQ(rig.console.Cells(), quiet.console.Cells());
 
   // A redraw after the first key would show the count changed behind the screen's back.
   QuizRig changed(kBank);
   changed.device.onKey = [&] { changed.quiz.PresetQuestionCount(777); };
-  ASSERT_EQ(RunMenu(changed, {"1", "x", std::string("\0;", 2)}), After::Menu);
+  ASSERT_EQ(RunMenu(changed, {"1", "x", std::string("\0;", 2)}), After::kMenu);
   EXPECT_EQ(changed.console.Cells(), quiet.console.Cells());
 }
 

@@ -415,7 +415,7 @@ TEST(Instructions, EveryKeyPathThroughTheTwoPages) {
     const InstructionsExit exit = rig.quiz.ShowInstructions();
     EXPECT_TRUE(rig.device.ScriptEmpty());
     EXPECT_EQ(PagesShown(rig.device), c.pages);
-    EXPECT_EQ(exit == InstructionsExit::MainMenu, c.backToMenu);
+    EXPECT_EQ(exit == InstructionsExit::kMainMenu, c.backToMenu);
 
     if (c.cleared) {
       EXPECT_EQ(rig.Rows(1, 25), std::string(25, '\n'));
@@ -514,8 +514,8 @@ constexpr const char* kEndScreenColours =
 TEST(EndScreen, PanelsTextsAndTheFirstPassOfTheLoopPictured) {
   FrameRig rig;
   rig.quiz.Preset(RunScore::WithCounts(7, 10));
-  rig.quiz.Preset(SpeedClass::Slow);  // the outer ring only, around the panels
-  rig.device.stopAt = 2;              // the pause, then the first pass of the loop
+  rig.quiz.Preset(SpeedClass::kSlow);  // the outer ring only, around the panels
+  rig.device.stopAt = 2;               // the pause, then the first pass of the loop
   EXPECT_THROW(Enter(rig), Stopped);
   const TextBuffer& screen = rig.device.Screen();
   EXPECT_EQ(FrameRig::Rows(screen, 1, 25), kEndScreen);

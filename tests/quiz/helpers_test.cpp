@@ -14,9 +14,9 @@ const AttributeLegend kBoxColours{{
 
 TEST(DrawBox, DrawsEachStyleWithItsCornersOnTheGivenCells) {
   QuizRig rig({});
-  rig.quiz.DrawBox({.top = 2, .left = 2, .bottom = 4, .right = 7}, BoxStyle::Double, 15, 1);
-  rig.quiz.DrawBox({.top = 2, .left = 10, .bottom = 4, .right = 14}, BoxStyle::Single, 14, 4);
-  rig.quiz.DrawBox({.top = 2, .left = 17, .bottom = 4, .right = 20}, BoxStyle::Blank, 0, 7);
+  rig.quiz.DrawBox({.top = 2, .left = 2, .bottom = 4, .right = 7}, BoxStyle::kDouble, 15, 1);
+  rig.quiz.DrawBox({.top = 2, .left = 10, .bottom = 4, .right = 14}, BoxStyle::kSingle, 14, 4);
+  rig.quiz.DrawBox({.top = 2, .left = 17, .bottom = 4, .right = 20}, BoxStyle::kBlank, 0, 7);
   EXPECT_EQ(rig.Rows(1, 5),
             "\n"
             " ╔════╗  ┌───┐\n"
@@ -33,9 +33,9 @@ TEST(DrawBox, DrawsEachStyleWithItsCornersOnTheGivenCells) {
 
 TEST(DrawBox, NarrowAndFlatBoxesHaveNoInterior) {
   QuizRig rig({});
-  rig.quiz.DrawBox({.top = 1, .left = 1, .bottom = 4, .right = 2}, BoxStyle::Single, 7,
+  rig.quiz.DrawBox({.top = 1, .left = 1, .bottom = 4, .right = 2}, BoxStyle::kSingle, 7,
                    0);  // right = left + 1
-  rig.quiz.DrawBox({.top = 1, .left = 5, .bottom = 2, .right = 9}, BoxStyle::Double, 7,
+  rig.quiz.DrawBox({.top = 1, .left = 5, .bottom = 2, .right = 9}, BoxStyle::kDouble, 7,
                    0);  // bottom = top + 1
   EXPECT_EQ(rig.Rows(1, 5),
             "┌┐  ╔═══╗\n"
@@ -47,11 +47,11 @@ TEST(DrawBox, NarrowAndFlatBoxesHaveNoInterior) {
 
 TEST(DrawBox, WholeScreenBoxDoesNotScroll) {
   QuizRig rig({});
-  rig.quiz.DrawBox({.top = 1, .left = 1, .bottom = 25, .right = 80}, BoxStyle::Single, 15, 1);
+  rig.quiz.DrawBox({.top = 1, .left = 1, .bottom = 25, .right = 80}, BoxStyle::kSingle, 15, 1);
   EXPECT_EQ(rig.Text(1, 1, 3), "┌──");
   EXPECT_EQ(rig.Text(24, 79, 80), " │");
   EXPECT_EQ(rig.Text(25, 78, 80), "──┘");
-  rig.quiz.DrawBox({.top = 1, .left = 1, .bottom = 25, .right = 80}, BoxStyle::Blank, 7, 1);
+  rig.quiz.DrawBox({.top = 1, .left = 1, .bottom = 25, .right = 80}, BoxStyle::kBlank, 7, 1);
   EXPECT_EQ(rig.Rows(1, 25), std::string(25, '\n'));
   EXPECT_EQ(
       rig.Colours(1, 25),

@@ -174,7 +174,18 @@ TEST(RepeatNotice, AnnouncesAQuestionMissedBeforeWithTheEarlierDigit) {
   EXPECT_EQ(rig.Text(12, 14, 65), "                                                    ");
   EXPECT_EQ(rig.Text(13, 14, 65), "     Space Bar, Esc or Enter Keys to Continue       ");
   EXPECT_EQ(rig.Text(15, 37, 42), "< OK >");
-  EXPECT_EQ(rig.Attr(10, 30), 0x1F);
+  // Bright white on blue, with its shadow.
+  EXPECT_EQ(rig.Colours(8, 17, 13, 68),
+            "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWaa  a=0A W=1F\n"
+            "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdd  d=08 W=1F\n"
+            "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdd  d=08 W=1F\n"
+            "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdd  d=08 W=1F\n"
+            "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdd  d=08 W=1F\n"
+            "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdd  d=08 W=1F\n"
+            "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdd  d=08 W=1F\n"
+            "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdd  d=08 W=1F\n"
+            "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWdd  d=08 W=1F\n"
+            "yydddddddddddddddddddddddddddddddddddddddddddddddddddddd  d=08 y=0E\n");
   EXPECT_EQ(rig.quiz.Turn().earlierAnswer, "4");
   // Esc closes it like Enter; the question is there again beneath it.
   rig.Keys({"\x1B"});

@@ -19,26 +19,26 @@ std::vector<int> Slots(const Palette& p) {
 TEST(MachineProfile, ColourAndMonochromeDisplaysFillEverySlot) {
   QuizRig colour({}, true);
   colour.quiz.DetectMachine();
-  EXPECT_EQ(colour.quiz.Profile().display, DisplayKind::Colour);
+  EXPECT_EQ(colour.quiz.Profile().display, DisplayKind::kColour);
   EXPECT_EQ(Slots(colour.quiz.Profile().palette),
             (std::vector<int>{0, 1, 4, 6, 7, 10, 11, 13, 14, 15, 31}));
 
   QuizRig mono({}, false);
   mono.quiz.DetectMachine();
-  EXPECT_EQ(mono.quiz.Profile().display, DisplayKind::Monochrome);
+  EXPECT_EQ(mono.quiz.Profile().display, DisplayKind::kMonochrome);
   EXPECT_EQ(Slots(mono.quiz.Profile().palette),
             (std::vector<int>{0, 0, 0, 7, 7, 0, 0, 0, 15, 15, 31}));
 }
 
 TEST(MachineProfile, ProcessorCodesMapToSpeedClasses) {
   using enum SpeedClass;
-  const SpeedClass expected[8] = {Slow, Slow, Slow, Slow, Slow, Medium, Medium, Fast};
+  const SpeedClass expected[8] = {kSlow, kSlow, kSlow, kSlow, kSlow, kMedium, kMedium, kFast};
   for (int code = 0; code < 8; ++code) EXPECT_EQ(SpeedClassOf(code), expected[code]) << code;
   // Every processor this program can run on is of the 80386 class or later.
   EXPECT_EQ(ProbeCpu(), 7);
   QuizRig rig({});
   rig.quiz.DetectMachine();
-  EXPECT_EQ(rig.quiz.Profile().speed, SpeedClass::Fast);
+  EXPECT_EQ(rig.quiz.Profile().speed, SpeedClass::kFast);
 }
 
 // How many random numbers one BorderSparkle takes: one per cell drawn.
@@ -57,9 +57,9 @@ int RandomsTaken(SpeedClass speed) {
 }
 
 TEST(BorderSparkle, DrawsOneCellPerRandomNumberByRing) {
-  EXPECT_EQ(RandomsTaken(SpeedClass::Slow), 202);
-  EXPECT_EQ(RandomsTaken(SpeedClass::Medium), 396);
-  EXPECT_EQ(RandomsTaken(SpeedClass::Fast), 808);
+  EXPECT_EQ(RandomsTaken(SpeedClass::kSlow), 202);
+  EXPECT_EQ(RandomsTaken(SpeedClass::kMedium), 396);
+  EXPECT_EQ(RandomsTaken(SpeedClass::kFast), 808);
 }
 
 TEST(BorderSparkle, EachColourIsItsRandomNumberScaledAndRoundedToTheNearest) {
@@ -69,7 +69,7 @@ TEST(BorderSparkle, EachColourIsItsRandomNumberScaledAndRoundedToTheNearest) {
   QuizRig twin({});
   rig.console.SeedRandom(42);
   twin.console.SeedRandom(42);
-  rig.quiz.Preset(SpeedClass::Fast);
+  rig.quiz.Preset(SpeedClass::kFast);
   rig.quiz.BorderSparkle();
   twin.console.NextRandom();  // the corner, drawn again later
   for (int col = 2; col <= 77; ++col) {
@@ -84,8 +84,9 @@ TEST(BorderSparkle, PaintsTheRingsInBrightColoursOnBlack) {
     int distinct;                // cells painted, repaints counted once
     std::pair<int, int> cursor;  // after the line end of the last cell
   };
-  for (const Case& c : {Case{SpeedClass::Slow, 198, {2, 1}}, Case{SpeedClass::Medium, 388, {3, 1}},
-                        Case{SpeedClass::Fast, 794, {21, 1}}}) {
+  for (const Case& c :
+       {Case{SpeedClass::kSlow, 198, {2, 1}}, Case{SpeedClass::kMedium, 388, {3, 1}},
+        Case{SpeedClass::kFast, 794, {21, 1}}}) {
     QuizRig rig({});
     rig.quiz.Preset(c.speed);
     rig.quiz.BorderSparkle();
@@ -110,7 +111,7 @@ TEST(BorderSparkle, PaintsTheRingsInBrightColoursOnBlack) {
   // The full animation: three rings, then strokes down columns 4-10 and 72-75 and two
   // pieces of row 20 that leave the middle of the row open.
   QuizRig fast({});
-  fast.quiz.Preset(SpeedClass::Fast);
+  fast.quiz.Preset(SpeedClass::kFast);
   fast.quiz.BorderSparkle();
   EXPECT_EQ(fast.Text(21, 1, 80),
             "▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄  ");

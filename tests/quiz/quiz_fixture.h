@@ -167,7 +167,6 @@ struct QuizRig : private TempBank, QuizStack<HookedBackend> {
   }
 
   std::string Rows(int row1, int row2) const { return ScreenRows(console.Cells(), row1, row2); }
-  std::string Attrs(int row1, int row2) const { return AttributeRows(console.Cells(), row1, row2); }
   // The text of row, columns col1..col2, as UTF-8.
   std::string Text(int row, int col1, int col2) const {
     return ScreenText(console.Cells(), row, col1, col2);

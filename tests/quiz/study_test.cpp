@@ -161,7 +161,7 @@ TEST(StudyMode, TheMarkedAnswerAndTheEarlierChoiceFollowTheShuffle) {
     const int place = static_cast<int>(i % 5) + 1;
     return place == s.correctPlace ? place % 5 + 1 : place;
   });
-  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::kTestDone);
   ASSERT_EQ(rig.showings.size(), 8u);
   std::set<std::array<int, 5>> orders;
   for (std::size_t i = 0; i < rig.showings.size(); ++i) {
@@ -200,7 +200,7 @@ TEST(StudyMode, EveryQuestionOfTheAreaOnceARoundAndATestOfNAnswers) {
   StudyRig rig(rows, 12, [](std::size_t i, const Showing& s) {
     return i == 0 ? 0 : i == 1 ? s.correctPlace % 5 + 1 : s.correctPlace;
   });
-  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::kTestDone);
   ASSERT_EQ(rig.showings.size(), 13u);
   for (std::size_t round = 0; round < 2; ++round) {
     std::multiset<int> drawn;
@@ -224,7 +224,7 @@ TEST(StudyMode, EachJudgedAnswerIsToldInTheBanksOrderWithTheScoreShown) {
   StudyRig rig({QuestionRow(1, 2), QuestionRow(2, 4)}, 3, [](std::size_t i, const Showing& s) {
     return i == 0 ? s.correctPlace % 5 + 1 : i == 2 ? 0 : s.correctPlace;
   });
-  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::kTestDone);
   ASSERT_EQ(rig.report.answers.size(), 3u);
   std::vector<Showing> judged;
   for (const Showing& s : rig.showings) {
@@ -254,14 +254,14 @@ TEST(StudyMode, CarriedBoxesOrderTheDrawWhereTheHistoryHasNoLaterAnswer) {
                                            {.number = 99, .box = 1, .last = kRigTime}};
   StudyRig rig(
       rows, 5, [](std::size_t, const Showing& s) { return s.correctPlace; }, {}, carried);
-  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::kTestDone);
   ASSERT_EQ(rig.showings.size(), 5u);
   EXPECT_EQ(rig.showings.front().number, 13) << "the missed question first";
   EXPECT_EQ(rig.showings.back().number, 5) << "the one not due last";
   // The next test: each carried box moved on by this run's answer (13 to box 2, 5 stays in
   // box 5), the others from the history (box 2): none due, the soonest due first.
   rig.quiz.TestStart();
-  EXPECT_EQ(rig.quiz.QuestionLoop(), LoopExit::TestDone);
+  EXPECT_EQ(rig.quiz.QuestionLoop(), LoopExit::kTestDone);
   ASSERT_EQ(rig.showings.size(), 10u);
   EXPECT_EQ(rig.showings[5].number, 13);
   EXPECT_EQ(rig.showings[9].number, 5) << "box 5: due in 15 days";
@@ -270,7 +270,7 @@ TEST(StudyMode, CarriedBoxesOrderTheDrawWhereTheHistoryHasNoLaterAnswer) {
 TEST(StudyMode, ABankRebuiltWithTheSameQuestionsKeepsTheRunAChangedOneStartsAfresh) {
   std::vector<StoredRow> rows = {QuestionRow(1, 2), QuestionRow(2, 4)};
   StudyRig rig(rows, 1, [](std::size_t, const Showing& s) { return s.correctPlace; });
-  ASSERT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  ASSERT_EQ(rig.RunTest(1, 79), LoopExit::kTestDone);
   const auto runs = [&](const std::vector<StoredRow>& bank) {
     std::set<std::int64_t> seen;
     const auto history = study::History::OpenForReading(study::BankIdentity(bank), rig.historyPath);
@@ -281,14 +281,14 @@ TEST(StudyMode, ABankRebuiltWithTheSameQuestionsKeepsTheRunAChangedOneStartsAfre
   WriteBankFile(rig.bank.path(), rows);
   rig.quiz.MainMenuEntry();
   rig.quiz.TestStart();
-  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::TestDone);
+  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::kTestDone);
   EXPECT_EQ(runs(rows), 1u);
   // A question changed: another bank, a history of its own.
   rows[1][1] = "A changed question?";
   WriteBankFile(rig.bank.path(), rows);
   rig.quiz.MainMenuEntry();
   rig.quiz.TestStart();
-  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::TestDone);
+  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::kTestDone);
   EXPECT_EQ(runs(rows), 1u);
   EXPECT_EQ(rig.session.RunAnswers().size(), 3u);
 }
@@ -385,7 +385,7 @@ TEST(StudyMode, TheNoteShowsBelowTheAnswersUntilTheNextQuestion) {
                  return i % 2 == 0 ? s.correctPlace : s.correctPlace % 5 + 1;
                },
                {{"#1", note}});
-  ASSERT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  ASSERT_EQ(rig.RunTest(1, 79), LoopExit::kTestDone);
   ASSERT_EQ(rig.showings.size(), 4u);
   for (const Showing& s : rig.showings) {
     SCOPED_TRACE("#" + std::to_string(s.number) + ", pressed " + std::to_string(s.pressed));
@@ -411,7 +411,7 @@ TEST(StudyMode, ATestOfNAnswersEndsWithItsScoreInANotice) {
                [](std::size_t i, const Showing& s) {
                  return i == 1 ? s.correctPlace % 5 + 1 : s.correctPlace;
                });
-  ASSERT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  ASSERT_EQ(rig.RunTest(1, 79), LoopExit::kTestDone);
   ASSERT_EQ(rig.showings.size(), 3u);
   EXPECT_EQ(rig.testOver,
             "            ┌────────────────────────────────────────────────────┐\n"
@@ -425,7 +425,7 @@ TEST(StudyMode, ATestOfNAnswersEndsWithItsScoreInANotice) {
             "            └────────────────────────────────────────────────────┘\n");
   // The next test's score starts afresh.
   rig.quiz.TestStart();
-  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::TestDone);
+  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::kTestDone);
   EXPECT_NE(rig.testOver.find("Your score: 3 of 3 right (100%)"), std::string::npos)
       << rig.testOver;
 }
@@ -433,11 +433,11 @@ TEST(StudyMode, ATestOfNAnswersEndsWithItsScoreInANotice) {
 TEST(StudyMode, NotesAddedToABankKeepItsHistoryAndShowOnceItIsReadAgain) {
   const std::vector<StoredRow> rows = {QuestionRow(1, 2), QuestionRow(2, 4)};
   StudyRig rig(rows, 1, [](std::size_t, const Showing& s) { return s.correctPlace; });
-  ASSERT_EQ(rig.RunTest(1, 79), LoopExit::TestDone);
+  ASSERT_EQ(rig.RunTest(1, 79), LoopExit::kTestDone);
   WriteBankFile(rig.bank.path(), rows, {{"#1", "Note one."}, {"#2", "Note two."}});
   rig.quiz.MainMenuEntry();
   rig.quiz.TestStart();
-  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::TestDone);
+  ASSERT_EQ(rig.quiz.QuestionLoop(), LoopExit::kTestDone);
   ASSERT_EQ(rig.showings.size(), 2u);
   EXPECT_TRUE(rig.showings[1].belowAnswers.starts_with("Note ")) << rig.showings[1].belowAnswers;
   // Both answers in one run of the bank as it was without notes: its identity is the same.
@@ -449,7 +449,7 @@ TEST(StudyMode, NotesAddedToABankKeepItsHistoryAndShowOnceItIsReadAgain) {
 TEST(StudyMode, AnAreaWithNoQuestionIsToldAsWithoutStudy) {
   StudyRig rig({QuestionRow(80, 1)}, 0, [](std::size_t, const Showing&) { return 1; });
   rig.device.PushKey("\r");  // the notice that the area is empty
-  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::AreaEmpty);
+  EXPECT_EQ(rig.RunTest(1, 79), LoopExit::kAreaEmpty);
   EXPECT_TRUE(rig.showings.empty());
 }
 

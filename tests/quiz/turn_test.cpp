@@ -144,7 +144,7 @@ TEST(PromptKey, StatusLineCarriesTheClockPaddedTo12) {
   rig.console.SetColours(15, 0);
   rig.console.ClearScreen();
   rig.Keys({"q"});
-  EXPECT_EQ(rig.quiz.PromptKey(PromptMode::Continue), "Q");
+  EXPECT_EQ(rig.quiz.PromptKey(PromptMode::kContinue), "Q");
   EXPECT_EQ(rig.quiz.LastKey(), "Q");
   EXPECT_EQ(rig.Rows(23, 25),
             "         You may Exit the Program at any time by pressing the ESC key.\n"
@@ -155,7 +155,7 @@ TEST(PromptKey, StatusLineCarriesTheClockPaddedTo12) {
   // Instructions mode: no hint lines.
   rig.console.ClearScreen();
   rig.Keys({"g"});
-  rig.quiz.PromptKey(PromptMode::Instructions);
+  rig.quiz.PromptKey(PromptMode::kInstructions);
   EXPECT_EQ(rig.Rows(23, 24), "\n\n");
 }
 

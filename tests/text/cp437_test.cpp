@@ -89,17 +89,17 @@ TEST(VisibleText, WritesWhatCouldSteerATerminalAsCodes) {
     LineEnds lineEnds;
     const char* want;
   } cases[] = {
-      {"plain \xE2\x95\x90 text", LineEnds::AsCodes, "plain \xE2\x95\x90 text"},
-      {"\x1B]0;title\x07", LineEnds::AsCodes, "<U+001B>]0;title<U+0007>"},
-      {"C1 \xC2\x9B", LineEnds::AsCodes, "C1 <U+009B>"},
-      {"DEL \x7F", LineEnds::AsCodes, "DEL <U+007F>"},
+      {"plain \xE2\x95\x90 text", LineEnds::kAsCodes, "plain \xE2\x95\x90 text"},
+      {"\x1B]0;title\x07", LineEnds::kAsCodes, "<U+001B>]0;title<U+0007>"},
+      {"C1 \xC2\x9B", LineEnds::kAsCodes, "C1 <U+009B>"},
+      {"DEL \x7F", LineEnds::kAsCodes, "DEL <U+007F>"},
       {"abc\xE2\x80\xAE"
        "def",
-       LineEnds::AsCodes, "abc<U+202E>def"},  // right-to-left override
-      {"\xE2\x81\xA6x\xD8\x9C", LineEnds::AsCodes, "<U+2066>x<U+061C>"},
-      {"bad \xFF\xC3", LineEnds::AsCodes, "bad <FF><C3>"},
-      {"one\ntwo", LineEnds::AsCodes, "one<U+000A>two"},
-      {"one\ntwo\r", LineEnds::Kept, "one\ntwo<U+000D>"},
+       LineEnds::kAsCodes, "abc<U+202E>def"},  // right-to-left override
+      {"\xE2\x81\xA6x\xD8\x9C", LineEnds::kAsCodes, "<U+2066>x<U+061C>"},
+      {"bad \xFF\xC3", LineEnds::kAsCodes, "bad <FF><C3>"},
+      {"one\ntwo", LineEnds::kAsCodes, "one<U+000A>two"},
+      {"one\ntwo\r", LineEnds::kKept, "one\ntwo<U+000D>"},
   };
   for (const auto& c : cases) EXPECT_EQ(VisibleText(c.text, c.lineEnds), c.want) << c.text;
 }

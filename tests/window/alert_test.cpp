@@ -54,7 +54,7 @@ TEST_F(AlertTest, AreaDialogGeometry) {
 TEST_F(AlertTest, DialogGivesBackTheScreenAndTheWindowUnderIt) {
   FillPattern();
   OpenPlain(1, 5, 5, 20, 60);
-  ws.PrintInWindow(LineAlign::Centred, "the question");
+  ws.PrintInWindow(LineAlign::kCentred, "the question");
   const TextBuffer before = console.Cells();
   backend.PushKeys({kTab, "\r"});
   EXPECT_EQ(AreaDialog(), 2);
@@ -162,7 +162,7 @@ TEST_F(AlertTest, AClickChoosesTheClickedButtonWhicheverIsMarked) {
   backend.PushMouse(Pointer(15, 60, true));
   backend.PushMouse(Pointer(15, 60, false));
   EXPECT_EQ(AreaDialog(), 3);
-  EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), 3);
+  EXPECT_EQ(ws.QueryWindowEvent(EventQuery::kButton), 3);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ class ButtonsTest : public WindowTest {
   // frame white on cyan, highlight light red.
   void OpenNotice(int handle = 1) {
     ws.OpenWindow(handle, {9, 14, 15, 65},
-                  {.colours = {14, 1, 7, 3, 12}, .frame = FrameLine::Single, .modal = true});
+                  {.colours = {14, 1, 7, 3, 12}, .frame = FrameLine::kSingle, .modal = true});
   }
 };
 
@@ -25,9 +25,9 @@ TEST_F(ButtonsTest, PushButtonLooks) {
     const char* attrs;
   };
   const Case cases[] = {
-      {ButtonLook::Normal, "YYYYYY  Y=1E\n"},        // text colours
-      {ButtonLook::Default, "HYYYYH  H=1C Y=1E\n"},  // brackets in the highlight colour
-      {ButtonLook::Pressed, "PPPPPP  P=61\n"},       // reverse: blue on yellow
+      {ButtonLook::kNormal, "YYYYYY  Y=1E\n"},        // text colours
+      {ButtonLook::kDefault, "HYYYYH  H=1C Y=1E\n"},  // brackets in the highlight colour
+      {ButtonLook::kPressed, "PPPPPP  P=61\n"},       // reverse: blue on yellow
   };
   for (const Case c : cases) {
     SCOPED_TRACE(static_cast<int>(c.look));
@@ -41,22 +41,22 @@ TEST_F(ButtonsTest, PushButtonLooks) {
 
 TEST_F(ButtonsTest, SetButtonStateTakesOnlyTheThreeLooks) {
   OpenNotice();
-  ws.OpenButton(1, ButtonLook::Normal, "OK", 7, 10);
-  ws.SetButtonState(1, ButtonLook::Default);
-  EXPECT_EQ(ws.ButtonState(1), ButtonLook::Default);
+  ws.OpenButton(1, ButtonLook::kNormal, "OK", 7, 10);
+  ws.SetButtonState(1, ButtonLook::kDefault);
+  EXPECT_EQ(ws.ButtonState(1), ButtonLook::kDefault);
   EXPECT_EQ(Colours(15, 15, 23, 28), "HYYYYH  H=1C Y=1E\n");
   ws.SetButtonState(1, static_cast<ButtonLook>(4));
-  EXPECT_EQ(ws.ButtonState(1), ButtonLook::Default);
+  EXPECT_EQ(ws.ButtonState(1), ButtonLook::kDefault);
   EXPECT_EQ(Colours(15, 15, 23, 28), "HYYYYH  H=1C Y=1E\n");
 
-  EXPECT_EQ(ws.ButtonState(9), ButtonLook::None);
-  ws.SetButtonState(9, ButtonLook::Normal);  // no such button: nothing happens
+  EXPECT_EQ(ws.ButtonState(9), ButtonLook::kNone);
+  ws.SetButtonState(9, ButtonLook::kNormal);  // no such button: nothing happens
 }
 
 TEST_F(ButtonsTest, ClosingAButtonErasesItAndPacksTheTable) {
   OpenNotice();
   for (int h = 1; h <= 4; ++h)
-    ws.OpenButton(h, ButtonLook::Normal, "B" + std::to_string(h), 7, 8 * h);
+    ws.OpenButton(h, ButtonLook::kNormal, "B" + std::to_string(h), 7, 8 * h);
   ws.CloseButton(2);
   EXPECT_EQ(ws.ButtonCount(), 3);
   EXPECT_EQ(ws.LookupButton(3), 2);
@@ -69,11 +69,11 @@ TEST_F(ButtonsTest, ClosingAButtonErasesItAndPacksTheTable) {
 
 TEST_F(ButtonsTest, ReopeningAHandleReplacesOnlyThatWindowsButton) {
   OpenNotice(1);
-  ws.OpenButton(1, ButtonLook::Normal, "Origin", 7, 2);
+  ws.OpenButton(1, ButtonLook::kNormal, "Origin", 7, 2);
   ws.OpenWindow(2, {3, 3, 6, 40},
-                {.colours = {14, 1, 7, 3, 12}, .frame = FrameLine::Single, .modal = true});
-  ws.OpenButton(1, ButtonLook::Normal, "Insertion", 1, 2);
-  ws.OpenButton(1, ButtonLook::Default, "Nerve", 2, 2);
+                {.colours = {14, 1, 7, 3, 12}, .frame = FrameLine::kSingle, .modal = true});
+  ws.OpenButton(1, ButtonLook::kNormal, "Insertion", 1, 2);
+  ws.OpenButton(1, ButtonLook::kDefault, "Nerve", 2, 2);
   EXPECT_EQ(ws.ButtonCount(), 2);
   EXPECT_EQ(ws.Button(1).window, 1);
   EXPECT_EQ(ws.Button(1).caption, "Origin" + std::string(24, ' '));
@@ -88,7 +88,7 @@ TEST_F(ButtonsTest, ReopeningAHandleReplacesOnlyThatWindowsButton) {
 TEST_F(ButtonsTest, LongCaptionsAreCutToThirty) {
   OpenNotice();
   const std::string caption = "Flexor digitorum profundus muscle";  // 33 characters
-  ws.OpenButton(1, ButtonLook::Normal, caption + "xx", 1, 1);
+  ws.OpenButton(1, ButtonLook::kNormal, caption + "xx", 1, 1);
   EXPECT_EQ(ws.Button(1).caption, caption.substr(0, 30));
   EXPECT_EQ(Text(9, 14, 47), "< " + caption.substr(0, 30) + " >");
 }
@@ -96,9 +96,9 @@ TEST_F(ButtonsTest, LongCaptionsAreCutToThirty) {
 TEST_F(ButtonsTest, RefusedButtonsEndTheProgramWithAMessage) {
   ws.OpenWindow(
       1, {5, 5, 10, 40},
-      {.colours = {15, 1, 14, 1, 15}, .frame = FrameLine::Single, .controls = {.sizable = true}});
+      {.colours = {15, 1, 14, 1, 15}, .frame = FrameLine::kSingle, .controls = {.sizable = true}});
   try {
-    ws.OpenButton(1, ButtonLook::Normal, "OK", 1, 1);
+    ws.OpenButton(1, ButtonLook::kNormal, "OK", 1, 1);
     ADD_FAILURE() << "a button opened on a sizable window";
   } catch (const FatalError& e) {
     EXPECT_STREQ(e.what(), "Cannot open button on window that can be re-sized!");
@@ -113,10 +113,10 @@ TEST_F(ButtonsTest, RefusedButtonsEndTheProgramWithAMessage) {
   EXPECT_EQ(ws.ButtonCount(), 0);
 
   for (int h = 1; h <= 50; ++h)
-    ws.OpenButton(h, ButtonLook::Normal, "", 1, 1);  // the table holds 50
+    ws.OpenButton(h, ButtonLook::kNormal, "", 1, 1);  // the table holds 50
   EXPECT_EQ(ws.ButtonCount(), 50);
-  ws.OpenButton(50, ButtonLook::Normal, "", 1, 1);  // replacing one still fits
-  EXPECT_THROW(ws.OpenButton(51, ButtonLook::Normal, "", 1, 1), FatalError);
+  ws.OpenButton(50, ButtonLook::kNormal, "", 1, 1);  // replacing one still fits
+  EXPECT_THROW(ws.OpenButton(51, ButtonLook::kNormal, "", 1, 1), FatalError);
   EXPECT_EQ(ws.ButtonCount(), 50);
 }
 

@@ -18,16 +18,16 @@ class EventLoopTest : public WindowTest {
  protected:
   EventLoopTest() {
     ws.OpenWindow(1, {10, 20, 15, 60},
-                  {.colours = {14, 1, 7, 1, 15}, .frame = FrameLine::Single, .modal = true});
-    ws.OpenButton(1, ButtonLook::Default, "OK", 3, 5);
-    ws.OpenButton(2, ButtonLook::Normal, "Cancel", 3, 15);
+                  {.colours = {14, 1, 7, 1, 15}, .frame = FrameLine::kSingle, .modal = true});
+    ws.OpenButton(1, ButtonLook::kDefault, "OK", 3, 5);
+    ws.OpenButton(2, ButtonLook::kNormal, "Cancel", 3, 15);
   }
   // One run of the loop with the focus on start; returns the event code.
   EventCode Run(int start = 1) {
     ws.WindowEventLoop(start);
     return Code();
   }
-  EventCode Code() { return static_cast<EventCode>(ws.QueryWindowEvent(EventQuery::Code)); }
+  EventCode Code() { return static_cast<EventCode>(ws.QueryWindowEvent(EventQuery::kCode)); }
   void PushMice(const std::vector<MouseReport>& reports) {
     for (const MouseReport& r : reports) backend.PushMouse(r);
   }
@@ -39,19 +39,19 @@ TEST_F(EventLoopTest, KeysOfTheTableAreEventsAndOthersAreDropped) {
     EventCode code;
   };
   const Case cases[] = {
-      {"\r", EventCode::Enter},
-      {"\t", EventCode::Tab},
-      {std::string("\0\x0F", 2), EventCode::BackTab},
-      {"\x1B", EventCode::Escape},
-      {std::string("\0H", 2), EventCode::Up},
-      {std::string("\0P", 2), EventCode::Down},
-      {std::string("\0K", 2), EventCode::Left},
-      {std::string("\0M", 2), EventCode::Right},
-      {" ", EventCode::Space},
-      {std::string("\0G", 2), EventCode::Home},
-      {std::string("\0O", 2), EventCode::End},
-      {std::string("\0I", 2), EventCode::PageUp},
-      {std::string("\0Q", 2), EventCode::PageDown},
+      {"\r", EventCode::kEnter},
+      {"\t", EventCode::kTab},
+      {std::string("\0\x0F", 2), EventCode::kBackTab},
+      {"\x1B", EventCode::kEscape},
+      {std::string("\0H", 2), EventCode::kUp},
+      {std::string("\0P", 2), EventCode::kDown},
+      {std::string("\0K", 2), EventCode::kLeft},
+      {std::string("\0M", 2), EventCode::kRight},
+      {" ", EventCode::kSpace},
+      {std::string("\0G", 2), EventCode::kHome},
+      {std::string("\0O", 2), EventCode::kEnd},
+      {std::string("\0I", 2), EventCode::kPageUp},
+      {std::string("\0Q", 2), EventCode::kPageDown},
   };
   for (const Case& c : cases) {
     // Letters, digits, F1, Alt+X, Backspace, a bare scan 15 and Delete go unnoticed.
@@ -59,7 +59,7 @@ TEST_F(EventLoopTest, KeysOfTheTableAreEventsAndOthersAreDropped) {
                       std::string("\0S", 2), c.key});
     EXPECT_EQ(Run(), c.code) << ::testing::PrintToString(c.key);
     EXPECT_TRUE(backend.ScriptEmpty());
-    EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), 0);
+    EXPECT_EQ(ws.QueryWindowEvent(EventQuery::kButton), 0);
   }
 }
 
@@ -73,7 +73,7 @@ TEST_F(EventLoopTest, TheTextCursorRestsOnTheFocusedButtonWhileTheLoopRuns) {
 
   for (int start : {0, -1, 7}) {
     backend.PushKey("\r");
-    EXPECT_EQ(Run(start), EventCode::Enter);
+    EXPECT_EQ(Run(start), EventCode::kEnter);
     EXPECT_FALSE(backend.Cursor().visible) << start;
   }
 }
@@ -98,10 +98,10 @@ TEST_F(EventLoopTest, MouseActionsThatAreNoClick) {
     SCOPED_TRACE(c.name);
     PushMice(c.reports);
     backend.PushKey(kEsc);
-    EXPECT_EQ(Run(), EventCode::Escape);
-    EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), 0);
-    EXPECT_EQ(ws.ButtonState(1), ButtonLook::Default);
-    EXPECT_EQ(ws.ButtonState(2), ButtonLook::Normal);
+    EXPECT_EQ(Run(), EventCode::kEscape);
+    EXPECT_EQ(ws.QueryWindowEvent(EventQuery::kButton), 0);
+    EXPECT_EQ(ws.ButtonState(1), ButtonLook::kDefault);
+    EXPECT_EQ(ws.ButtonState(2), ButtonLook::kNormal);
     EXPECT_EQ(console.Cells(), before);
   }
 }
@@ -109,7 +109,7 @@ TEST_F(EventLoopTest, MouseActionsThatAreNoClick) {
 TEST_F(EventLoopTest, APressAndReleaseBetweenTwoPollsIsNotSeen) {
   backend.PushMouseBurst({Pointer(12, 25, true), Pointer(12, 25, false)});
   backend.PushKey(kEsc);
-  EXPECT_EQ(Run(), EventCode::Escape);
+  EXPECT_EQ(Run(), EventCode::kEscape);
 }
 
 // A button held down before the run (the loop's first poll finds it down) is the button's
@@ -119,7 +119,7 @@ TEST_F(EventLoopTest, AButtonHeldFromBeforeTheRunPressesAndClicks) {
   backend.TakeMouse();
   EXPECT_THROW(ws.WindowEventLoop(1), ScriptExhausted);
   EXPECT_EQ(Colours(12, 12, 24, 43), "PPPPPPGGGGYYYYYYYYYY  G=17 Y=1E P=61\n");
-  ws.SetButtonState(1, ButtonLook::Default);
+  ws.SetButtonState(1, ButtonLook::kDefault);
 
   struct Case {
     const char* name;
@@ -143,10 +143,10 @@ TEST_F(EventLoopTest, AButtonHeldFromBeforeTheRunPressesAndClicks) {
     backend.PushMouse(c.heldBefore);
     backend.TakeMouse();
     PushMice(c.reports);
-    EXPECT_EQ(Run(), EventCode::Button);
-    EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), c.button);
-    EXPECT_EQ(ws.ButtonState(1), ButtonLook::Default);
-    EXPECT_EQ(ws.ButtonState(2), ButtonLook::Normal);
+    EXPECT_EQ(Run(), EventCode::kButton);
+    EXPECT_EQ(ws.QueryWindowEvent(EventQuery::kButton), c.button);
+    EXPECT_EQ(ws.ButtonState(1), ButtonLook::kDefault);
+    EXPECT_EQ(ws.ButtonState(2), ButtonLook::kNormal);
   }
 }
 
@@ -161,18 +161,18 @@ TEST_F(EventLoopTest, TheFirstKeyTypedWhileAButtonIsHeldIsReadAtTheRelease) {
     int button;  // the latch's button: the click's, also when a key replaced its code
   };
   const Case cases[] = {
-      {"Enter on a held OK", {"\r"}, Pointer(12, 26, false), EventCode::Enter, 1},
+      {"Enter on a held OK", {"\r"}, Pointer(12, 26, false), EventCode::kEnter, 1},
       {"Esc, Esc, Space, released on Cancel",
        {kEsc, kEsc, " "},
        Pointer(12, 40, false),
-       EventCode::Escape,
+       EventCode::kEscape,
        2},
       {"a letter, then Enter, released on Cancel",
        {"a", "\r"},
        Pointer(12, 40, false),
-       EventCode::Button,
+       EventCode::kButton,
        2},
-      {"Tab, released on no button", {"\t"}, Pointer(14, 50, false), EventCode::Tab, 0},
+      {"Tab, released on no button", {"\t"}, Pointer(14, 50, false), EventCode::kTab, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,7 +181,7 @@ TEST_F(EventLoopTest, TheFirstKeyTypedWhileAButtonIsHeldIsReadAtTheRelease) {
     backend.PushMouse(Pointer(c.release.row, c.release.col, true));
     backend.PushMouse(c.release);
     EXPECT_EQ(Run(), c.code);
-    EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), c.button);
+    EXPECT_EQ(ws.QueryWindowEvent(EventQuery::kButton), c.button);
     EXPECT_TRUE(backend.ScriptEmpty());
     EXPECT_EQ(console.PollKey(), "");
   }
@@ -209,10 +209,10 @@ TEST_F(EventLoopTest, TheReleasePositionDecidesTheClick) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PushMice(c.reports);
-    EXPECT_EQ(Run(), EventCode::Button);
-    EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), c.button);
-    EXPECT_EQ(ws.ButtonState(1), ButtonLook::Default);  // both put back to their earlier states
-    EXPECT_EQ(ws.ButtonState(2), ButtonLook::Normal);
+    EXPECT_EQ(Run(), EventCode::kButton);
+    EXPECT_EQ(ws.QueryWindowEvent(EventQuery::kButton), c.button);
+    EXPECT_EQ(ws.ButtonState(1), ButtonLook::kDefault);  // both put back to their earlier states
+    EXPECT_EQ(ws.ButtonState(2), ButtonLook::kNormal);
     EXPECT_EQ(console.Cells(), before);
     EXPECT_TRUE(backend.ScriptEmpty());
   }
@@ -230,18 +230,18 @@ TEST_F(EventLoopTest, AHeldButtonLooksPressedAndTheOneLeftGetsItsLookBack) {
   const Case cases[] = {
       {"held on OK",
        {Pointer(12, 26, true)},
-       ButtonLook::Pressed,
-       ButtonLook::Normal,
+       ButtonLook::kPressed,
+       ButtonLook::kNormal,
        "PPPPPPGGGGYYYYYYYYYY  G=17 Y=1E P=61\n"},
       {"held on OK, moved to Cancel",
        {Pointer(12, 26, true), Pointer(12, 43, true)},
-       ButtonLook::Default,
-       ButtonLook::Pressed,
+       ButtonLook::kDefault,
+       ButtonLook::kPressed,
        "WYYYYWGGGGPPPPPPPPPP  G=17 Y=1E W=1F P=61\n"},
       {"held on OK, moved off",
        {Pointer(12, 26, true), Pointer(13, 26, true)},
-       ButtonLook::Default,
-       ButtonLook::Normal,
+       ButtonLook::kDefault,
+       ButtonLook::kNormal,
        "WYYYYWGGGGYYYYYYYYYY  G=17 Y=1E W=1F\n"},
   };
   for (const Case& c : cases) {
@@ -251,33 +251,33 @@ TEST_F(EventLoopTest, AHeldButtonLooksPressedAndTheOneLeftGetsItsLookBack) {
     EXPECT_EQ(ws.ButtonState(1), c.look1);
     EXPECT_EQ(ws.ButtonState(2), c.look2);
     EXPECT_EQ(Colours(12, 12, 24, 43), c.attrs);
-    ws.SetButtonState(1, ButtonLook::Default);  // as the next run would find them
-    ws.SetButtonState(2, ButtonLook::Normal);
+    ws.SetButtonState(1, ButtonLook::kDefault);  // as the next run would find them
+    ws.SetButtonState(2, ButtonLook::kNormal);
     backend.PushMouse(Pointer(20, 1, false));  // released between the runs
     backend.TakeMouse();
   }
 }
 
 TEST_F(EventLoopTest, OverlappingRegionsGoToTheEarlierButton) {
-  ws.OpenButton(3, ButtonLook::Normal, "Overlap", 3, 7);  // columns 26-36, over both others
+  ws.OpenButton(3, ButtonLook::kNormal, "Overlap", 3, 7);  // columns 26-36, over both others
   struct Case {
     int col, button;
   };
   for (const Case c : {Case{27, 1}, Case{31, 3}, Case{35, 2}, Case{36, 2}}) {
     backend.PushMouse(Pointer(12, c.col, true));
     backend.PushMouse(Pointer(12, c.col, false));
-    EXPECT_EQ(Run(), EventCode::Button);
-    EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), c.button) << c.col;
+    EXPECT_EQ(Run(), EventCode::kButton);
+    EXPECT_EQ(ws.QueryWindowEvent(EventQuery::kButton), c.button) << c.col;
   }
 }
 
 TEST_F(EventLoopTest, ButtonsOfOtherWindowsAreNotSensitive) {
   ws.OpenWindow(2, {18, 20, 20, 60},
-                {.colours = {14, 1, 7, 1, 15}, .frame = FrameLine::Single, .modal = true});
+                {.colours = {14, 1, 7, 1, 15}, .frame = FrameLine::kSingle, .modal = true});
   backend.PushMouse(Pointer(12, 25, true));
   backend.PushMouse(Pointer(12, 25, false));
   backend.PushKey(kEsc);
-  EXPECT_EQ(Run(0), EventCode::Escape);
+  EXPECT_EQ(Run(0), EventCode::kEscape);
 }
 
 TEST_F(EventLoopTest, TheLatchKeepsTheCodeAndHandsTheDetailsOnOnce) {
@@ -285,19 +285,19 @@ TEST_F(EventLoopTest, TheLatchKeepsTheCodeAndHandsTheDetailsOnOnce) {
   backend.PushMouse(Pointer(12, 35, false));
   ws.WindowEventLoop(1);
   EXPECT_EQ(ws.Latch().button, 2);
-  EXPECT_EQ(Code(), EventCode::Button);
+  EXPECT_EQ(Code(), EventCode::kButton);
   EXPECT_EQ(ws.Latch().button, 0);
-  EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), 2);
-  EXPECT_EQ(Code(), EventCode::Button);
-  EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), 0);
+  EXPECT_EQ(ws.QueryWindowEvent(EventQuery::kButton), 2);
+  EXPECT_EQ(Code(), EventCode::kButton);
+  EXPECT_EQ(ws.QueryWindowEvent(EventQuery::kButton), 0);
 
   // A key in the same pass as a click replaces the code but keeps the button.
   backend.PushMouse(Pointer(12, 25, true));
   backend.PushMouse(Pointer(12, 25, false));
   backend.PushKey(" ");
   ws.WindowEventLoop(1);
-  EXPECT_EQ(Code(), EventCode::Space);
-  EXPECT_EQ(ws.QueryWindowEvent(EventQuery::Button), 1);
+  EXPECT_EQ(Code(), EventCode::kSpace);
+  EXPECT_EQ(ws.QueryWindowEvent(EventQuery::kButton), 1);
 }
 
 TEST_F(EventLoopTest, WithoutAWindowTheLoopReturnsAtOnce) {

@@ -25,7 +25,7 @@ struct Reference : WindowStack<> {
 
 // One window operation: open a plain window and print a line in it, close or raise one.
 struct WindowStep {
-  enum Kind { Open, Close, Raise } kind;
+  enum Kind { kOpen, kClose, kRaise } kind;
   int handle;
   CellRect interior{};
   const char* line = "";
@@ -34,14 +34,14 @@ struct WindowStep {
 void Perform(WindowSystem& ws, const std::vector<WindowStep>& steps) {
   for (const WindowStep& step : steps) {
     switch (step.kind) {
-      case WindowStep::Open:
+      case WindowStep::kOpen:
         ws.OpenWindow(step.handle, step.interior, {.colours = {15, 1, 14, 1, 15}});
-        ws.PrintInWindow(LineAlign::Centred, step.line);
+        ws.PrintInWindow(LineAlign::kCentred, step.line);
         break;
-      case WindowStep::Close:
+      case WindowStep::kClose:
         ws.CloseWindow(step.handle);
         break;
-      case WindowStep::Raise:
+      case WindowStep::kRaise:
         ws.RaiseWindow(step.handle);
         break;
     }
@@ -82,19 +82,19 @@ TEST_F(WindowsTest, ClosingOrRaisingAWindowUnderOthersRestoresEveryCell) {
   };
   const Case cases[] = {
       {"closing the lower of two overlapping windows",
-       {{W::Open, 1, {5, 10, 12, 40}, "lower"},
-        {W::Open, 2, {8, 30, 16, 60}, "upper"},
-        {W::Close, 1}},
-       {{W::Open, 2, {8, 30, 16, 60}, "upper"}},
+       {{W::kOpen, 1, {5, 10, 12, 40}, "lower"},
+        {W::kOpen, 2, {8, 30, 16, 60}, "upper"},
+        {W::kClose, 1}},
+       {{W::kOpen, 2, {8, 30, 16, 60}, "upper"}},
        {2}},
       {"raising the bottom of three",
-       {{W::Open, 1, {4, 5, 12, 30}, "one"},
-        {W::Open, 2, {6, 20, 14, 50}, "two"},
-        {W::Open, 3, {9, 25, 20, 70}, "three"},
-        {W::Raise, 1}},
-       {{W::Open, 2, {6, 20, 14, 50}, "two"},
-        {W::Open, 3, {9, 25, 20, 70}, "three"},
-        {W::Open, 1, {4, 5, 12, 30}, "one"}},
+       {{W::kOpen, 1, {4, 5, 12, 30}, "one"},
+        {W::kOpen, 2, {6, 20, 14, 50}, "two"},
+        {W::kOpen, 3, {9, 25, 20, 70}, "three"},
+        {W::kRaise, 1}},
+       {{W::kOpen, 2, {6, 20, 14, 50}, "two"},
+        {W::kOpen, 3, {9, 25, 20, 70}, "three"},
+        {W::kOpen, 1, {4, 5, 12, 30}, "one"}},
        {2, 3, 1}},
   };
   for (const Case& c : cases) {
@@ -236,7 +236,7 @@ TEST_F(WindowsTest, PrintInWindowCentresRoundingHalvesToEven) {
   OpenPlain(1, 9, 14, 15, 65);  // interior width 52 from column 14
   int row = 9;
   for (const Case c : cases) {
-    ws.PrintInWindow(LineAlign::Centred, std::string(c.length, 'x'));
+    ws.PrintInWindow(LineAlign::kCentred, std::string(c.length, 'x'));
     const std::string text = Text(row, 1, 80);
     EXPECT_EQ(static_cast<int>(text.find('x')) + 1, c.first) << c.length;
     EXPECT_EQ(static_cast<int>(text.rfind('x')) + 1, c.last) << c.length;
@@ -249,14 +249,14 @@ TEST_F(WindowsTest, PrintInWindowCentresRoundingHalvesToEven) {
 // at once, so the last row is always left free for the next line.
 TEST_F(WindowsTest, PrintingPastTheLastRowScrollsTheInterior) {
   OpenPlain(1, 5, 3, 7, 12);
-  ws.PrintInWindow(LineAlign::Centred, "one");
-  ws.PrintInWindow(LineAlign::Centred, "two");
+  ws.PrintInWindow(LineAlign::kCentred, "one");
+  ws.PrintInWindow(LineAlign::kCentred, "two");
   EXPECT_EQ(Rows(5, 7),
             " ║   one    ║\n"
             " ║   two    ║\n"
             " ║          ║\n");
-  ws.PrintInWindow(LineAlign::Centred, "three");
-  ws.PrintInWindow(LineAlign::Centred, "four");
+  ws.PrintInWindow(LineAlign::kCentred, "three");
+  ws.PrintInWindow(LineAlign::kCentred, "four");
   EXPECT_EQ(Rows(4, 8),
             " ╔══════════╗\n"
             " ║ three    ║\n"

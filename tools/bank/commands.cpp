@@ -112,7 +112,7 @@ void WarnOfFormulas(const std::string& dbPath, const std::vector<StoredRow>& row
 Result<> PlanOutput(OutputTarget& target, const char* command, const std::string& outPath,
                     const std::string& inputPath) {
   Result<> planned = target.Plan(outPath, inputPath);
-  if (!planned && planned.fault().status == ToolStatus::Usage) {
+  if (!planned && planned.fault().status == ToolStatus::kUsage) {
     return Prefixed(std::string(command) + ": ", planned);
   }
   return planned;

@@ -166,7 +166,7 @@ Result<> OutputTarget::Plan(const std::string& path, const std::string& inputPat
   struct stat input {};
   if (stat(inputPath == "-" ? "/dev/stdin" : inputPath.c_str(), &input) == 0 &&
       input.st_dev == st.st_dev && input.st_ino == st.st_ino) {
-    return Fault{ToolStatus::Usage, path + " is the input file itself; nothing written"};
+    return Fault{ToolStatus::kUsage, path + " is the input file itself; nothing written"};
   }
   if (S_ISDIR(st.st_mode)) {
     return DataFault(path + ": is a directory; nothing written");

@@ -109,12 +109,12 @@ using myolex::bank::ToolStatus;
 // A wrong command line: what is wrong, and where to read how it goes.
 ToolStatus Usage(std::ostream& err, const std::string& what) {
   err << "myolex-bank: " << what << "\nTry \"myolex-bank --help\".\n";
-  return ToolStatus::Usage;
+  return ToolStatus::kUsage;
 }
 
 // How a command ended: its fault's message is the last line, its status the tool's.
 ToolStatus Ended(const Result<>& result, std::ostream& err) {
-  if (result) return ToolStatus::Fine;
+  if (result) return ToolStatus::kFine;
   err << "myolex-bank: " << result.fault().message << '\n';
   return result.fault().status;
 }
@@ -143,7 +143,7 @@ struct CommandArgs {
 // A command's arguments as read (after the command's own word), or the usage fault.
 Result<CommandArgs> CommandArguments(const std::vector<myolex::ReadArgument>& read) {
   CommandArgs parsed;
-  const auto usage = [](std::string what) { return Fault{ToolStatus::Usage, std::move(what)}; };
+  const auto usage = [](std::string what) { return Fault{ToolStatus::kUsage, std::move(what)}; };
   std::string fault;
   for (std::size_t i = 1; i < read.size(); ++i) {
     const myolex::ReadArgument& a = read[i];
@@ -209,11 +209,11 @@ ToolStatus Run(const std::vector<std::string>& args, std::ostream& out, std::ost
   // Before a command: the tool's help or its version; the command is the first word.
   if (isOption(read[0], kHelp)) {
     out << kToolHelp;
-    return ToolStatus::Fine;
+    return ToolStatus::kFine;
   }
   if (isOption(read[0], kVersion)) {
     out << kVersionText;
-    return ToolStatus::Fine;
+    return ToolStatus::kFine;
   }
   const std::string command =
       read[0].kind == myolex::ReadArgument::Kind::kOperand && !read[0].afterEnd ? read[0].value
@@ -228,11 +228,11 @@ ToolStatus Run(const std::vector<std::string>& args, std::ostream& out, std::ost
   for (const myolex::ReadArgument& a : read) {
     if (isOption(a, kHelp)) {
       out << help;
-      return ToolStatus::Fine;
+      return ToolStatus::kFine;
     }
     if (isOption(a, kVersion)) {
       out << kVersionText;
-      return ToolStatus::Fine;
+      return ToolStatus::kFine;
     }
   }
   const Result<CommandArgs> arguments = CommandArguments(read);
@@ -295,7 +295,7 @@ int main(int argc, char** argv) {
   ToolStatus status = Run(args, out, err);
   if (const Result<> finished = outBuffer.Finish(); !finished) {
     err << "myolex-bank: standard output cannot be written (" << finished.fault().message << ")\n";
-    if (status == ToolStatus::Fine) status = ToolStatus::DataFaults;
+    if (status == ToolStatus::kFine) status = ToolStatus::kDataFaults;
   }
   static_cast<void>(errBuffer.Finish());  // standard error has nowhere to tell its own failure
   return static_cast<int>(status);

@@ -87,7 +87,7 @@ void FdOutput::Drain(bool all) {
   if (cut == 0) return;
   if (written_) {
     const std::string_view part(pending_.data(), cut);
-    written_ = shown_ ? WriteAll(fd_, VisibleText(part, LineEnds::Kept)) : WriteAll(fd_, part);
+    written_ = shown_ ? WriteAll(fd_, VisibleText(part, LineEnds::kKept)) : WriteAll(fd_, part);
   }
   pending_.erase(0, cut);
 }

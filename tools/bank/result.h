@@ -11,20 +11,20 @@ namespace myolex::bank {
 
 // Every exit status of myolex-bank.
 enum class ToolStatus : int {
-  Fine = 0,        // the command did what it was asked
-  DataFaults = 1,  // faults in the data, or a file that cannot be read or written
-  Usage = 2,       // a wrong command line, or an output file that is also the input
+  kFine = 0,        // the command did what it was asked
+  kDataFaults = 1,  // faults in the data, or a file that cannot be read or written
+  kUsage = 2,       // a wrong command line, or an output file that is also the input
 };
 
 // What stopped a step: its message is a line without the tool's name in front.
 struct Fault {
-  ToolStatus status = ToolStatus::DataFaults;
+  ToolStatus status = ToolStatus::kDataFaults;
   std::string message;
 };
 
 // A fault in the data (or a file), the most common kind.
 inline Fault DataFault(std::string message) {
-  return {ToolStatus::DataFaults, std::move(message)};
+  return {ToolStatus::kDataFaults, std::move(message)};
 }
 
 // The value of a step that went well, or its fault.

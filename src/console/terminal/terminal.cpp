@@ -234,7 +234,7 @@ struct TerminalBackend::Impl {
 };
 
 TerminalBackend::Impl::Impl() {
-  if (signalLink.inUse) throw FatalError("the terminal is already in use", ExitStatus::Fault);
+  if (signalLink.inUse) throw FatalError("the terminal is already in use", ExitStatus::kFault);
   utf8 = Utf8Locale();
   signalLink.inFd = STDIN_FILENO;
   signalLink.outFd = STDOUT_FILENO;
@@ -246,10 +246,10 @@ TerminalBackend::Impl::Impl() {
     fcntl(wake[i], F_SETFD, FD_CLOEXEC);
     fcntl(wake[i], F_SETFL, fcntl(wake[i], F_GETFL) | O_NONBLOCK);
   }
-  if (!piped) throw FatalError("cannot make a pipe", ExitStatus::Fault);
+  if (!piped) throw FatalError("cannot make a pipe", ExitStatus::kFault);
 #else
   if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
-    throw FatalError("cannot make a pipe", ExitStatus::Fault);
+    throw FatalError("cannot make a pipe", ExitStatus::kFault);
 #endif
   signalLink.wakeRead = wake[0];
   signalLink.wakeWrite = wake[1];
@@ -266,10 +266,10 @@ TerminalBackend::Impl::Impl() {
     RemoveSignals();
     const char* term = std::getenv("TERM");
     if (term == nullptr || term[0] == '\0') {
-      throw FatalError("the terminal type is not set (TERM)", ExitStatus::Fault);
+      throw FatalError("the terminal type is not set (TERM)", ExitStatus::kFault);
     }
     throw FatalError(std::string("cannot use the terminal type \"") + term + "\"",
-                     ExitStatus::Fault);
+                     ExitStatus::kFault);
   }
   set_term(screen);
   active = true;
@@ -309,7 +309,7 @@ TerminalBackend::Impl::Impl() {
 
   if (Cap("cup").empty()) {
     Restore();
-    throw FatalError("the terminal cannot move its cursor", ExitStatus::Fault);
+    throw FatalError("the terminal cannot move its cursor", ExitStatus::kFault);
   }
 
   // The first refresh takes over the screen: alternate screen, keypad keys, mouse reports.

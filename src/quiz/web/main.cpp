@@ -143,7 +143,7 @@ int CheckBank() {
     store.SelectIndex("Q");
     store.MoveFirst();
   } catch (const myolex::StoreError& e) {
-    return Ended(static_cast<int>(myolex::ExitStatus::Fault), bank + ": " + e.what());
+    return Ended(static_cast<int>(myolex::ExitStatus::kFault), bank + ": " + e.what());
   }
   return Ended(0);
 }
@@ -151,7 +151,7 @@ int CheckBank() {
 // The study run's summary and its history's problem, for the page: text only, line ends kept.
 void EndStudy(const std::optional<myolex::StudySession>& study) {
   if (!study) return;
-  const std::string summary = myolex::VisibleText(study->SummaryText(), myolex::LineEnds::Kept);
+  const std::string summary = myolex::VisibleText(study->SummaryText(), myolex::LineEnds::kKept);
   const std::string problem = myolex::VisibleText(InBrowserWords(study->Problem()));
   myolex_web_study_ended(summary.c_str(), problem.c_str());
 }
@@ -160,7 +160,7 @@ void EndStudy(const std::optional<myolex::StudySession>& study) {
 
 int main(int argc, char** argv) {
   if (myolex_web_checking_bank() != 0) {
-    if (chdir("/work") != 0) return Ended(static_cast<int>(myolex::ExitStatus::Fault), "no /work");
+    if (chdir("/work") != 0) return Ended(static_cast<int>(myolex::ExitStatus::kFault), "no /work");
     return CheckBank();
   }
   const myolex::QuizCommand command =
@@ -170,10 +170,10 @@ int main(int argc, char** argv) {
     const std::string fault = command.action == myolex::QuizCommand::Action::kWrong
                                   ? command.fault
                                   : "the page takes only \"study\" and \"questions\"";
-    return Ended(static_cast<int>(myolex::ExitStatus::WrongUsage), AddressFault(fault));
+    return Ended(static_cast<int>(myolex::ExitStatus::kWrongUsage), AddressFault(fault));
   }
   // The page has put the bank here; the program runs in its folder, as in a terminal.
-  if (chdir("/work") != 0) return Ended(static_cast<int>(myolex::ExitStatus::Fault), "no /work");
+  if (chdir("/work") != 0) return Ended(static_cast<int>(myolex::ExitStatus::kFault), "no /work");
   std::optional<myolex::StudySession> study;
   if (command.study) {
     study.emplace(myolex::StudySettings{.historyPath = kHistoryPath,
@@ -199,9 +199,9 @@ int main(int argc, char** argv) {
     return Ended(error.status(), error.what());
   } catch (const std::exception& error) {
     EndStudy(study);
-    return Ended(static_cast<int>(myolex::ExitStatus::Fault), error.what());
+    return Ended(static_cast<int>(myolex::ExitStatus::kFault), error.what());
   } catch (...) {
     EndStudy(study);
-    return Ended(static_cast<int>(myolex::ExitStatus::Fault), "stopped by an unexpected fault");
+    return Ended(static_cast<int>(myolex::ExitStatus::kFault), "stopped by an unexpected fault");
   }
 }
