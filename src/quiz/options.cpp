@@ -14,16 +14,30 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "cmdline/cmdline.h"
+#include "bank/store.h"
 
 namespace myolex {
 
 namespace {
 
-QuizCommand Wrong(const std::string& what) {
+// The line of standard error of a fault with a bank: "myolex: " and the fault in one line.
+std::string BankComplaint(const std::string& bank, const std::string& fault) {
+  std::string line = "myolex: ";
+  for (char c : bank + ": " + fault) line += c == '\n' ? ' ' : c;
+  return line + "\n";
+}
+
+// The bank at path, or the complaint that the store cannot read it.
+BankChoice Usable(const std::string& path) {
+  const std::string fault = FileKindFault(path);
+  if (fault.empty()) return {.bank = path, .complaint = ""};
+  return {.bank = std::nullopt, .complaint = BankComplaint(path, fault)};
+}
+
+QuizCommand Wrong(QuizFault::Kind kind, std::string argument = "") {
   QuizCommand c;
   c.action = QuizCommand::Action::kWrong;
-  c.fault = what + "; try \"myolex --help\"";
+  c.fault = QuizFault{.kind = kind, .option = {}, .argument = std::move(argument)};
   return c;
 }
 
@@ -39,14 +53,17 @@ QuizCommand ParseQuizCommand(const std::vector<std::string>& args) {
   bool history = false;
   bool questionsGiven = false;
   for (const ReadArgument& a : ReadArguments(args, kOptions)) {
-    if (a.kind == ReadArgument::Kind::kFault) return Wrong(a.fault);
+    if (a.kind == ReadArgument::Kind::kFault) {
+      QuizCommand wrong = Wrong(QuizFault::Kind::kOption);
+      wrong.fault->option = a.fault;
+      return wrong;
+    }
     if (a.kind == ReadArgument::Kind::kOperand) {
       if (!a.afterEnd && a.value == "-") {
-        return Wrong("a question database cannot be read from standard input (\"-\")");
+        return Wrong(QuizFault::Kind::kStandardInput);
       }
-      if (a.value.empty()) return Wrong("the question database named is empty (\"\")");
-      if (!command.bank.empty())
-        return Wrong("one question database at most (\"" + a.value + "\" is a second)");
+      if (a.value.empty()) return Wrong(QuizFault::Kind::kEmptyBank);
+      if (!command.bank.empty()) return Wrong(QuizFault::Kind::kSecondBank, a.value);
       command.bank = a.value;
       continue;
     }
@@ -72,10 +89,8 @@ QuizCommand ParseQuizCommand(const std::vector<std::string>& args) {
         const bool digits =
             !n.empty() && n.size() <= 6 && n.find_first_not_of("0123456789") == std::string::npos;
         const int value = digits ? std::stoi(n) : 0;
-        if (value < 1 || value > kMostQuestionsPerTest) {
-          return Wrong("\"--questions\" takes a number from 1 to " +
-                       std::to_string(kMostQuestionsPerTest) + " (\"" + n + "\" is not one)");
-        }
+        if (value < 1 || value > kMostQuestionsPerTest)
+          return Wrong(QuizFault::Kind::kQuestionsOutOfRange, n);
         command.questions = value;
         questionsGiven = true;
         break;
@@ -83,13 +98,43 @@ QuizCommand ParseQuizCommand(const std::vector<std::string>& args) {
     }
   }
   if (history && (command.study || questionsGiven)) {
-    return Wrong("\"--history\" shows the record without a quiz: it takes no \"" +
-                 std::string(command.study ? "--study" : "--questions") + "\"");
+    return Wrong(QuizFault::Kind::kHistoryWithQuiz, command.study ? "study" : "questions");
   }
-  if (questionsGiven && !command.study) return Wrong("\"--questions\" needs \"--study\"");
-  if (command.csv && !history) return Wrong("\"--csv\" needs \"--history\"");
+  if (questionsGiven && !command.study) return Wrong(QuizFault::Kind::kQuestionsNeedStudy);
+  if (command.csv && !history) return Wrong(QuizFault::Kind::kCsvNeedsHistory);
   if (history) command.action = QuizCommand::Action::kHistory;
   return command;
+}
+
+std::string QuizFaultText(const QuizFault& fault, const OptionNamer& name) {
+  const auto option = [&name](std::string_view longName) {
+    return "\"" + name(longName, false) + "\"";
+  };
+  switch (fault.kind) {
+    case QuizFault::Kind::kOption:
+      return FaultText(fault.option, name);
+    case QuizFault::Kind::kStandardInput:
+      return "a question database cannot be read from standard input (\"-\")";
+    case QuizFault::Kind::kEmptyBank:
+      return "the question database named is empty (\"\")";
+    case QuizFault::Kind::kSecondBank:
+      return "one question database at most (\"" + fault.argument + "\" is a second)";
+    case QuizFault::Kind::kQuestionsOutOfRange:
+      return option("questions") + " takes a number from 1 to " +
+             std::to_string(kMostQuestionsPerTest) + " (\"" + fault.argument + "\" is not one)";
+    case QuizFault::Kind::kHistoryWithQuiz:
+      return option("history") + " shows the record without a quiz: it takes no " +
+             option(fault.argument);
+    case QuizFault::Kind::kQuestionsNeedStudy:
+      return option("questions") + " needs " + option("study");
+    case QuizFault::Kind::kCsvNeedsHistory:
+      return option("csv") + " needs " + option("history");
+  }
+  return "";
+}
+
+std::string ShellFaultText(const QuizFault& fault) {
+  return QuizFaultText(fault) + "; try \"myolex --help\"";
 }
 
 std::string QuizHelpText(const std::vector<std::string>& installedBanks) {
@@ -226,6 +271,18 @@ std::string NoBankText(const std::vector<std::string>& candidates) {
       "Build one from a spreadsheet with \"myolex-bank build QUESTIONS.csv -o Anatomy.dat\"\n"
       "(\"myolex-bank template\" writes a starting one), or name one: \"myolex BANK\".\n";
   return text;
+}
+
+BankChoice ChooseBank(const std::string& named, const BankSearchPlaces& places) {
+  if (!named.empty()) {
+    if (SomethingAt(named)) return Usable(named);
+    return {.bank = std::nullopt, .complaint = BankComplaint(named, "no such file")};
+  }
+  const std::vector<std::string> candidates = BankCandidates(places);
+  for (const std::string& c : candidates) {
+    if (SomethingAt(c)) return Usable(c);
+  }
+  return {.bank = std::nullopt, .complaint = NoBankText(candidates)};
 }
 
 }  // namespace myolex

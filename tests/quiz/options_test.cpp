@@ -65,7 +65,7 @@ TEST(QuizCommandLine, EachArgumentListGivesItsActionBankOrFault) {
     const QuizCommand command = ParseQuizCommand(c.args);
     EXPECT_EQ(command.action, c.action);
     EXPECT_EQ(command.bank, c.bank);
-    EXPECT_EQ(command.fault, c.fault);
+    EXPECT_EQ(command.fault ? ShellFaultText(*command.fault) : "", c.fault);
   }
 }
 
@@ -145,12 +145,43 @@ TEST(QuizCommandLine, TheStudyOptionsAndTheirFaults) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     const QuizCommand command = ParseQuizCommand(c.args);
     EXPECT_EQ(command.action, c.action);
-    EXPECT_EQ(command.fault, c.fault);
+    EXPECT_EQ(command.fault ? ShellFaultText(*command.fault) : "", c.fault);
     if (c.action == Action::kWrong) continue;
     EXPECT_EQ(command.bank, c.bank);
     EXPECT_EQ(command.study, c.study);
     EXPECT_EQ(command.questions, c.questions);
     EXPECT_EQ(command.csv, c.csv);
+  }
+}
+
+TEST(QuizCommandLine, AFaultNamesEveryOptionAsTheEditionNamesIt) {
+  // An edition's own names: the page's address, say, names its parameters without dashes.
+  const OptionNamer bare = [](std::string_view option, bool letter) {
+    return letter ? Dashed(option, letter) : std::string(option);
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{"--study=1"}, "\"study\" takes no value"},
+      {{"-x"}, "unknown option \"-x\""},
+      {{"--study", "--questions"}, "\"questions\" needs a number"},
+      {{"--study", "--questions=0"},
+       "\"questions\" takes a number from 1 to 100000 (\"0\" is not one)"},
+      {{"--questions=2"}, "\"questions\" needs \"study\""},
+      {{"--history", "--questions=2"},
+       "\"history\" shows the record without a quiz: it takes no \"questions\""},
+      {{"--csv"}, "\"csv\" needs \"history\""},
+      // An argument is quoted as given, whatever it holds.
+      {{"--study", "--questions=\"--study\""},
+       "\"questions\" takes a number from 1 to 100000 (\"\"--study\"\" is not one)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const QuizCommand command = ParseQuizCommand(c.args);
+    ASSERT_TRUE(command.fault.has_value());
+    EXPECT_EQ(QuizFaultText(*command.fault, bare), c.text);
   }
 }
 
@@ -235,6 +266,31 @@ TEST(BankSearch, OnlyAPlaceWithNothingAtItIsPassedOver) {
             "  /d/myolex/Anatomy.dat\n"
             "Build one from a spreadsheet with \"myolex-bank build QUESTIONS.csv -o Anatomy.dat\"\n"
             "(\"myolex-bank template\" writes a starting one), or name one: \"myolex BANK\".\n");
+}
+
+TEST(BankSearch, ANamedBankIsTakenOrRefusedInOneLine) {
+  const testing::TempDir dir;
+  std::ofstream(dir / "file") << "x";
+  std::filesystem::create_directory(dir / "folder");
+  const BankSearchPlaces nowhere{"", "", "", "", ""};
+  struct Case {
+    std::string named;
+    std::optional<std::string> bank;
+    std::string complaint;
+  };
+  const Case cases[] = {
+      {dir / "file", dir / "file", ""},
+      {dir / "gone", std::nullopt, "myolex: " + (dir / "gone") + ": no such file\n"},
+      {dir / "folder", std::nullopt,
+       "myolex: " + (dir / "folder") + ": not a question database (it is a directory)\n"},
+      {dir / "two\nlines", std::nullopt, "myolex: " + (dir / "two lines") + ": no such file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    const BankChoice choice = ChooseBank(c.named, nowhere);
+    EXPECT_EQ(choice.bank, c.bank);
+    EXPECT_EQ(choice.complaint, c.complaint);
+  }
 }
 
 }  // namespace

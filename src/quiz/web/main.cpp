@@ -18,10 +18,11 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <exception>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bank/store.h"
@@ -77,17 +78,11 @@ int Ended(int status, const std::string& message = "") {
   return status;
 }
 
-// A fault of the command line as the page's address says it: the parameters without their
-// dashes, and no word of "--help", which the page has not.
-std::string AddressFault(std::string fault) {
-  const std::string help = "; try \"myolex --help\"";
-  if (fault.ends_with(help)) fault.erase(fault.size() - help.size());
-  for (const std::string name : {"questions", "study"}) {
-    const std::string dashed = "\"--" + name + "\"";
-    for (std::size_t at = fault.find(dashed); at != std::string::npos; at = fault.find(dashed, at))
-      fault.replace(at, dashed.size(), "\"" + name + "\"");
-  }
-  return fault;
+// An option as the page's address names it: the parameters it takes ("study", "questions")
+// without dashes, any other option as on the command line.
+std::string AddressName(std::string_view option, bool letter) {
+  if (!letter && (option == "study" || option == "questions")) return std::string(option);
+  return myolex::Dashed(option, letter);
 }
 
 // The history's problem as the page says it: the history's own path is no place the student
@@ -148,14 +143,6 @@ int CheckBank() {
   return Ended(0);
 }
 
-// The study run's summary and its history's problem, for the page: text only, line ends kept.
-void EndStudy(const std::optional<myolex::StudySession>& study) {
-  if (!study) return;
-  const std::string summary = myolex::VisibleText(study->SummaryText(), myolex::LineEnds::kKept);
-  const std::string problem = myolex::VisibleText(InBrowserWords(study->Problem()));
-  myolex_web_study_ended(summary.c_str(), problem.c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,10 +154,9 @@ int main(int argc, char** argv) {
       myolex::ParseQuizCommand(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   // The page passes only the study options; anything else is a fault of its address.
   if (command.action != myolex::QuizCommand::Action::kRun || !command.bank.empty()) {
-    const std::string fault = command.action == myolex::QuizCommand::Action::kWrong
-                                  ? command.fault
-                                  : "the page takes only \"study\" and \"questions\"";
-    return Ended(static_cast<int>(myolex::ExitStatus::kWrongUsage), AddressFault(fault));
+    const std::string fault = command.fault ? myolex::QuizFaultText(*command.fault, AddressName)
+                                            : "the page takes only \"study\" and \"questions\"";
+    return Ended(static_cast<int>(myolex::ExitStatus::kWrongUsage), fault);
   }
   // The page has put the bank here; the program runs in its folder, as in a terminal.
   if (chdir("/work") != 0) return Ended(static_cast<int>(myolex::ExitStatus::kFault), "no /work");
@@ -187,21 +173,19 @@ int main(int argc, char** argv) {
       myolex_web_study_opened(problem.c_str(), study->HistoryKept() ? 1 : 0);
     });
   }
-  myolex::WebBackend page;
   PageReport report;
-  try {
-    myolex::RunProgram(page, "Anatomy.dat", study ? &*study : nullptr, &report);
-  } catch (const myolex::ProgramEnd& end) {
-    EndStudy(study);
-    return Ended(end.status);
-  } catch (const myolex::FatalError& error) {
-    EndStudy(study);
-    return Ended(error.status(), error.what());
-  } catch (const std::exception& error) {
-    EndStudy(study);
-    return Ended(static_cast<int>(myolex::ExitStatus::kFault), error.what());
-  } catch (...) {
-    EndStudy(study);
-    return Ended(static_cast<int>(myolex::ExitStatus::kFault), "stopped by an unexpected fault");
+  const myolex::ProgramOutcome outcome =
+      myolex::RunProgram([] { return std::make_unique<myolex::WebBackend>(); },
+                         {.bankPath = "Anatomy.dat",
+                          .study = study ? &*study : nullptr,
+                          .report = &report,
+                          .summaryCharset = myolex::study::Charset::kUtf8});
+  // The study run's summary and its history's problem, for the page: text only, line ends kept.
+  if (outcome.study) {
+    const std::string summary =
+        myolex::VisibleText(outcome.study->summary, myolex::LineEnds::kKept);
+    const std::string problem = myolex::VisibleText(InBrowserWords(outcome.study->problem));
+    myolex_web_study_ended(summary.c_str(), problem.c_str());
   }
+  return Ended(outcome.status, outcome.message.value_or(""));
 }
