@@ -8,6 +8,7 @@
 // in study mode, mounts the history's folder /state before the program runs. The names below
 // are checked against the program's sources and the tests' stand-in modules (tests/web/fake/)
 // by tests/web/contract.test.mjs.
+import {inlined, single} from './inlined.js';
 
 /**
  * What the page gives the quiz's module on the Module object, and the quiz calls: each name with
@@ -91,8 +92,13 @@ function factory(name) {
   return create;
 }
 
-/** A new instance of the quiz (myolex.js, loaded by the page's markup) on the given Module. */
+/**
+ * A new instance of the quiz (myolex.js, loaded by the page's markup) on the given Module; in the
+ * single file, its WebAssembly comes from the page itself (Emscripten's wasmBinary).
+ */
 export function createQuiz(module) {
+  const wasm = inlined('myolex-wasm');
+  if (wasm) module.wasmBinary = wasm;
   return factory('createMyolex')(module);
 }
 
@@ -114,8 +120,17 @@ function loadBankTool() {
   return bankTool;
 }
 
-/** A new instance of the bank tool on the given Module (its script loaded when first asked). */
+/**
+ * A new instance of the bank tool on the given Module (its script loaded when first asked). The
+ * single file has none.
+ */
 export async function createBankTool(module) {
+  if (single()) {
+    throw new Error(
+      'this single file holds no bank tool: make the file into a .dat bank with myolex-bank build, ' +
+        'or on the site, and open the .dat here',
+    );
+  }
   await loadBankTool();
   return factory('createMyolexBank')(module);
 }
