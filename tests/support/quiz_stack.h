@@ -7,7 +7,7 @@
 #include "bank/store.h"
 #include "quiz/plainmode.h"
 #include "quiz/quiz.h"
-#include "support/stack.h"
+#include "support/window_stack.h"
 
 namespace myolex::testing {
 
