@@ -8,9 +8,17 @@
 //                                            from), kept with every answer so that start-up
 //                                            reads one row per question, not every answer
 //   answers(id, bank, run, time, number, question, choice, right, seconds)  read by a scan in
-//                                            id order: no index (one bank is the usual case)
-// A new file is made at once in this version (kCreateSql); an older one is brought up to it by
-// the steps of kSchemaSteps, one per version, all in one transaction (see Migrate).
+//                                            id order for the CSV, and by bank and question (the
+//                                            index answers_by_question) for a bank's changed
+//                                            questions
+//   question_totals(bank, question, number, asked, correct, first_time, last_time)
+//   run_totals(run, bank, asked, correct, started, first_answer, last_answer)
+//                                            running totals, kept by the trigger answer_totals
+//                                            as each answer is saved, so that the reports read
+//                                            one row per question and per run, not every answer
+// A new file is made as version 4 was (kCreateSql) and brought up by the steps after it; an
+// older one by the steps it lacks. The steps are kSchemaSteps, one per version, all of a file's
+// in one transaction (see Migrate).
 //
 // Commits use WAL with synchronous=NORMAL: a committed answer survives the program being killed
 // or its terminal hung up (the log is in the system's hands once written); only a power cut can
@@ -26,12 +34,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string_view>
 
@@ -57,7 +67,8 @@ constexpr const char* kConnectionSql = nullptr;
 constexpr const char* kJournalSql = "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;";
 #endif
 
-// A new history, made at once in the latest version.
+// A new history as version kCreatedVersion made it; the steps after that version follow.
+constexpr int kCreatedVersion = 4;
 constexpr const char* kCreateSql =
     "CREATE TABLE banks(id INTEGER PRIMARY KEY, identity TEXT NOT NULL UNIQUE);"
     "CREATE TABLE runs(id INTEGER PRIMARY KEY, bank INTEGER NOT NULL REFERENCES banks(id),"
@@ -76,8 +87,9 @@ struct SchemaStep {
   const char* sql;  // its statements ("" for a version whose changes a later step makes again)
 };
 
-// The steps, oldest first. A new version of the schema is one more step here (its version one
-// past the last, kSchemaVersion raised to it, kCreateSql making the same objects for a new file).
+// The steps, oldest first. A new version of the schema is one more step at the end (its version
+// one past the last, History::kSchemaVersion raised to it): an older file and a new one both
+// take it. Its statements work out what it adds from the answers kept, on an empty file too.
 constexpr SchemaStep kSchemaSteps[] = {
     // 2: the runs table, and one run per bank and (UTC) day for the answers kept.
     {2,
@@ -100,6 +112,47 @@ constexpr SchemaStep kSchemaSteps[] = {
      " SELECT a.question, min(5, 1 + sum(a.id > w.lastWrong)), max(a.time)"
      " FROM answers a JOIN (SELECT question, max(CASE WHEN right THEN 0 ELSE id END) AS lastWrong"
      "  FROM answers GROUP BY question) w ON w.question = a.question GROUP BY a.question;"},
+    // 5: the running totals by bank, question and number and by run and bank, worked out from
+    // the answers kept and from then on kept by a trigger as each answer is saved; and the
+    // answers by bank and the start of their question's identity (its first 8 characters: the
+    // index holds what a tally reads of them, at a third of the size of the whole identity's). A
+    // run's first answer is the one of lowest id (the order kept); an
+    // answer of no run counts for run 0, as the reports read it. An answer is right as the
+    // reports read it too: its value as an integer is not 0.
+    {5,
+     "CREATE TABLE question_totals(bank INTEGER NOT NULL, question TEXT NOT NULL,"
+     " number INTEGER NOT NULL, asked INTEGER NOT NULL, correct INTEGER NOT NULL,"
+     " first_time INTEGER NOT NULL, last_time INTEGER NOT NULL,"
+     " PRIMARY KEY(bank, question, number)) WITHOUT ROWID;"
+     "CREATE TABLE run_totals(run INTEGER NOT NULL, bank INTEGER NOT NULL,"
+     " asked INTEGER NOT NULL, correct INTEGER NOT NULL, started INTEGER NOT NULL,"
+     " first_answer INTEGER NOT NULL, last_answer INTEGER NOT NULL,"
+     " PRIMARY KEY(run, bank)) WITHOUT ROWID;"
+     "INSERT INTO question_totals SELECT bank, question, number, count(*),"
+     " sum(CAST(right AS INTEGER) != 0), min(time), max(time)"
+     " FROM answers GROUP BY bank, question, number;"
+     "INSERT INTO run_totals SELECT g.run, g.bank, g.asked, g.correct, a.time, g.first, g.last"
+     " FROM (SELECT ifnull(run, 0) AS run, bank, count(*) AS asked,"
+     "  sum(CAST(right AS INTEGER) != 0) AS correct, min(id) AS first, max(id) AS last"
+     "  FROM answers GROUP BY 1, 2) g JOIN answers a ON a.id = g.first;"
+     "CREATE INDEX answers_by_question ON answers(substr(question, 1, 8), bank, run, right);"
+     "CREATE TRIGGER answer_totals AFTER INSERT ON answers BEGIN"
+     " INSERT INTO question_totals VALUES (new.bank, new.question, new.number, 1,"
+     "  CAST(new.right AS INTEGER) != 0, new.time, new.time)"
+     "  ON CONFLICT(bank, question, number) DO UPDATE SET asked = asked + 1,"
+     "  correct = correct + excluded.correct,"
+     "  first_time = min(first_time, excluded.first_time),"
+     "  last_time = max(last_time, excluded.last_time);"
+     " INSERT INTO run_totals VALUES (ifnull(new.run, 0), new.bank, 1,"
+     "  CAST(new.right AS INTEGER) != 0, new.time, new.id, new.id)"
+     "  ON CONFLICT(run, bank) DO UPDATE SET asked = asked + 1,"
+     "  correct = correct + excluded.correct,"
+     "  started = CASE WHEN excluded.first_answer < first_answer THEN excluded.started"
+     "   ELSE started END,"
+     "  first_answer = min(first_answer, excluded.first_answer),"
+     "  last_answer = max(last_answer, excluded.last_answer);"
+     " END;"},
+    // A later step (the scheduler's memory of each question, say) comes here as {6, "..."}.
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion - 1 &&
                   kSchemaSteps[std::size(kSchemaSteps) - 1].version == kSchemaVersion,
@@ -383,7 +436,8 @@ bool History::Migrate(bool forReading, int& rc, std::string& why) {
     if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
     if (rc == SQLITE_OK && version == 0 && objects == 0) {
       rc = db_.Exec(kCreateSql);
-      if (rc == SQLITE_OK) rc = SetUserVersion(db_, kSchemaVersion);
+      version = kCreatedVersion;
+      rc = rc == SQLITE_OK ? Upgrade(version) : rc;
     }
     if (rc == SQLITE_OK) rc = make.Commit();
     if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);
@@ -396,12 +450,7 @@ bool History::Migrate(bool forReading, int& rc, std::string& why) {
     Transaction upgrade(db_, "BEGIN IMMEDIATE");
     rc = upgrade.Begun();
     if (rc == SQLITE_OK) rc = UserVersion(db_, version, objects);  // another may have done it
-    for (const SchemaStep& step : kSchemaSteps) {
-      if (rc != SQLITE_OK || version < 1 || version >= step.version) continue;
-      rc = db_.Exec(step.sql);
-      if (rc == SQLITE_OK) rc = SetUserVersion(db_, step.version);
-      if (rc == SQLITE_OK) version = step.version;
-    }
+    if (rc == SQLITE_OK && version >= 1) rc = Upgrade(version);
     if (rc == SQLITE_OK) rc = upgrade.Commit();
     if (rc != SQLITE_OK) {
       why = db_.ErrorText(rc);
@@ -423,6 +472,16 @@ bool History::Migrate(bool forReading, int& rc, std::string& why) {
     return false;
   }
   return true;
+}
+
+int History::Upgrade(int& version) {
+  for (const SchemaStep& step : kSchemaSteps) {
+    if (version >= step.version) continue;
+    if (const int rc = db_.Exec(step.sql); rc != SQLITE_OK) return rc;
+    if (const int rc = SetUserVersion(db_, step.version); rc != SQLITE_OK) return rc;
+    version = step.version;
+  }
+  return SQLITE_OK;
 }
 
 int History::Prepare(bool forReading) {
@@ -615,11 +674,259 @@ bool History::EachAnswer(const std::function<void(const AnswerRecord&)>& each) c
 
 HistoryTally History::Tally(std::int64_t leaveOut, bool* whole) const {
   HistoryTally tally;
-  const bool read = Scan(false, [&](const AnswerRecord& a) {
-    if (leaveOut == 0 || a.run != leaveOut) tally.Add(a);
-  });
+  const bool read = !db_ || TallyTotals(leaveOut, tally);
   if (whole) *whole = read;
   return tally;
+}
+
+namespace {
+
+// A question answered from a bank, as a tally looks its answers up.
+struct AnsweredQuestion {
+  std::string id;
+  std::string start;  // the start of the identity that the index answers_by_question holds
+  bool counts = false;
+  bool alone = true;  // no other question of the bank begins with start
+};
+
+// How the answers of one bank count for a tally, by the questions answered from it.
+struct BankShare {
+  Score in;                                 // the answers that count
+  Score out;                                // those that do not
+  std::vector<AnsweredQuestion> questions;  // in the order of their identities, each once (a
+                                            // question may have had more than one number)
+  // Every answer counts, or none does: the bank's run totals are taken as they are.
+  bool Whole() const { return out.asked == 0; }
+  bool None() const { return in.asked == 0; }
+};
+
+// A run's answers to a question of a bank, by the index: those whose identity begins as the
+// question's, and (for a question not alone in its start) of the identity itself. (The "+"
+// keeps SQLite from putting the identity into the index's expression, which would then no
+// longer be the index's.)
+constexpr const char* kAnswersByStartSql =
+    "SELECT ifnull(run, 0), right FROM answers WHERE bank = ?1 AND substr(question, 1, 8) = ?2";
+constexpr const char* kAnswersByIdentitySql =
+    "SELECT ifnull(run, 0), right FROM answers WHERE bank = ?1 AND substr(question, 1, 8) = ?2"
+    " AND +question = ?3";
+
+using RunBank = std::pair<std::int64_t, std::int64_t>;  // a run and a bank
+
+// The answers of one run, read in the order kept (ids first to last).
+int EachAnswerOfRun(const Connection& db, std::int64_t run, std::int64_t first, std::int64_t last,
+                    const std::function<void(const Statement&)>& each) {
+  Statement st;
+  int rc = st.Prepare(db,
+                      "SELECT time, right, question, bank, number FROM answers"
+                      " WHERE id BETWEEN ?1 AND ?2 AND ifnull(run, 0) = ?3 ORDER BY id");
+  if (rc != SQLITE_OK) return rc;
+  st.Bind(1, first).Bind(2, last).Bind(3, run);
+  while ((rc = st.Step()) == SQLITE_ROW) each(st);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+}  // namespace
+
+bool History::TallyTotals(std::int64_t leaveOut, HistoryTally& tally) const {
+  // The answers of each question, by bank: those that count go to the tally.
+  std::map<std::int64_t, BankShare> banks;
+  {
+    Statement st;
+    if (st.Prepare(db_,
+                   "SELECT bank, question, number, asked, correct, first_time, last_time,"
+                   " substr(question, 1, 8) FROM question_totals ORDER BY bank, question") !=
+        SQLITE_OK) {
+      return false;
+    }
+    int rc;
+    while ((rc = st.Step()) == SQLITE_ROW) {
+      const std::int64_t bank = st.Int64(0);
+      const std::string_view question = st.TextView(1);
+      const Score score{.right = st.Int(4), .asked = st.Int(3)};
+      BankShare& share = banks[bank];
+      const bool counts = Counts(bank, question);
+      Score& side = counts ? share.in : share.out;
+      side.asked += score.asked;
+      side.right += score.right;
+      if (share.questions.empty() || share.questions.back().id != question) {
+        share.questions.push_back(
+            {.id = std::string(question), .start = st.Text(7), .counts = counts});
+      }
+      if (counts) tally.AddQuestion(st.Int(2), score, st.Int64(5), st.Int64(6));
+    }
+    if (rc != SQLITE_DONE) return false;
+    // Identities that begin alike are next to one another in their order.
+    for (auto& [bank, share] : banks) {
+      std::vector<AnsweredQuestion>& q = share.questions;
+      for (std::size_t i = 0; i < q.size(); ++i) {
+        q[i].alone = (i == 0 || q[i - 1].start != q[i].start) &&
+                     (i + 1 == q.size() || q[i + 1].start != q[i].start);
+      }
+    }
+  }
+  // The banks some of whose answers count: the runs' totals of the answers that count, from
+  // those answers by question (or those that do not, when they are fewer).
+  // By run and bank, where the bank is not whole: in order, each run and bank once.
+  std::vector<std::pair<RunBank, Score>> counted;
+  {
+    Statement byStart;
+    Statement byIdentity;
+    if (byStart.Prepare(db_, kAnswersByStartSql) != SQLITE_OK ||
+        byIdentity.Prepare(db_, kAnswersByIdentitySql) != SQLITE_OK) {
+      return false;
+    }
+    for (const auto& [bank, share] : banks) {
+      if (share.Whole() || share.None()) continue;
+      const bool byIn = share.in.asked <= share.out.asked;
+      for (const AnsweredQuestion& question : share.questions) {
+        if (question.counts != byIn) continue;
+        Statement& st = question.alone ? byStart : byIdentity;
+        st.Reset();
+        st.Bind(1, bank).Bind(2, question.start);
+        if (!question.alone) st.Bind(3, question.id);
+        int rc;
+        // Counted down from the run's totals (added below) when read by the answers that do
+        // not count.
+        const int sign = byIn ? 1 : -1;
+        while ((rc = st.Step()) == SQLITE_ROW) {
+          counted.push_back(
+              {{st.Int64(0), bank}, {.right = st.Int(1) != 0 ? sign : 0, .asked = sign}});
+        }
+        if (rc != SQLITE_DONE) return false;
+      }
+    }
+    std::sort(counted.begin(), counted.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < counted.size(); ++i) {
+      if (kept > 0 && counted[kept - 1].first == counted[i].first) {
+        counted[kept - 1].second.asked += counted[i].second.asked;
+        counted[kept - 1].second.right += counted[i].second.right;
+      } else {
+        counted[kept++] = counted[i];
+      }
+    }
+    counted.resize(kept);
+  }
+  // Each run's answers that count, from its totals by bank, in the order of the runs' numbers:
+  // how many runs have one, and the kRunsShown numbered last.
+  struct CountedRun {
+    std::int64_t run = 0;
+    Score score;
+    bool exact = true;  // false: some of its answers do not count
+  };
+  std::size_t runCount = 0;
+  std::array<CountedRun, HistoryTally::kRunsShown> last;  // a ring, from runCount on
+  {
+    Statement st;
+    if (st.Prepare(db_, "SELECT run, bank, asked, correct FROM run_totals ORDER BY run, bank") !=
+        SQLITE_OK) {
+      return false;
+    }
+    CountedRun now;
+    std::size_t nextCounted = 0;
+    std::int64_t shareBank = 0;
+    const BankShare* share = nullptr;
+    const auto endRun = [&] {
+      if (now.score.asked > 0) last[runCount++ % last.size()] = now;
+    };
+    int rc;
+    while ((rc = st.Step()) == SQLITE_ROW) {
+      const std::int64_t run = st.Int64(0);
+      const std::int64_t bank = st.Int64(1);
+      if (run != now.run) {
+        endRun();
+        now = CountedRun{};
+        now.run = run;
+      }
+      if (leaveOut != 0 && run == leaveOut) continue;
+      if (share == nullptr || bank != shareBank) {
+        const auto found = banks.find(bank);
+        share = found == banks.end() ? nullptr : &found->second;
+        shareBank = bank;
+      }
+      if (share == nullptr || share->None()) continue;
+      Score score{.right = st.Int(3), .asked = st.Int(2)};
+      if (!share->Whole()) {
+        const RunBank key{run, bank};
+        while (nextCounted < counted.size() && counted[nextCounted].first < key) ++nextCounted;
+        const Score delta = nextCounted < counted.size() && counted[nextCounted].first == key
+                                ? counted[nextCounted].second
+                                : Score{};
+        const bool byIn = share->in.asked <= share->out.asked;
+        score = byIn
+                    ? delta
+                    : Score{.right = score.right + delta.right, .asked = score.asked + delta.asked};
+        now.exact = false;
+      }
+      now.score.asked += score.asked;
+      now.score.right += score.right;
+    }
+    if (rc != SQLITE_DONE) return false;
+    endRun();
+  }
+  // The ids of a run's first and last answers, and the time of its first that counts when all
+  // of its answers that count are of banks whose every answer counts.
+  Statement spanOf;
+  if (spanOf.Prepare(db_,
+                     "SELECT bank, started, first_answer, last_answer FROM run_totals"
+                     " WHERE run = ?1") != SQLITE_OK) {
+    return false;
+  }
+  const auto span = [&](std::int64_t run, std::int64_t& first, std::int64_t& lastId,
+                        std::int64_t& started) {
+    first = std::numeric_limits<std::int64_t>::max();
+    lastId = std::numeric_limits<std::int64_t>::min();
+    std::int64_t firstCounted = std::numeric_limits<std::int64_t>::max();
+    spanOf.Reset();
+    spanOf.Bind(1, run);
+    int rc;
+    while ((rc = spanOf.Step()) == SQLITE_ROW) {
+      first = std::min(first, spanOf.Int64(2));
+      lastId = std::max(lastId, spanOf.Int64(3));
+      const auto share = banks.find(spanOf.Int64(0));
+      if (share != banks.end() && share->second.Whole() && !share->second.None() &&
+          spanOf.Int64(2) < firstCounted) {
+        firstCounted = spanOf.Int64(2);
+        started = spanOf.Int64(1);
+      }
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  };
+  // The answers of the run left out come out of the questions' totals.
+  if (leaveOut != 0) {
+    std::int64_t first = 0, lastId = 0, started = 0;
+    if (span(leaveOut, first, lastId, started) != SQLITE_OK) return false;
+    const int rc = first > lastId
+                       ? SQLITE_OK
+                       : EachAnswerOfRun(db_, leaveOut, first, lastId, [&](const Statement& a) {
+                           if (Counts(a.Int64(3), a.TextView(2))) {
+                             tally.Remove(a.Int(4), a.Int(1) != 0);
+                           }
+                         });
+    if (rc != SQLITE_OK) return false;
+  }
+  // The last runs, each with the time of its first answer that counts: where some of its
+  // answers do not count, read from its answers.
+  std::map<std::int64_t, HistoryTally::RunScore> shown;
+  for (std::size_t i = runCount > last.size() ? runCount - last.size() : 0; i < runCount; ++i) {
+    const CountedRun& run = last[i % last.size()];
+    std::int64_t first = 0, lastId = 0, started = 0;
+    if (span(run.run, first, lastId, started) != SQLITE_OK) return false;
+    if (!run.exact) {
+      bool found = false;
+      const int rc = EachAnswerOfRun(db_, run.run, first, lastId, [&](const Statement& a) {
+        if (!found && Counts(a.Int64(3), a.TextView(2))) {
+          found = true;
+          started = a.Int64(0);
+        }
+      });
+      if (rc != SQLITE_OK) return false;
+    }
+    shown.emplace(run.run, HistoryTally::RunScore{run.run, started, run.score});
+  }
+  tally.SetRuns(runCount, std::move(shown));
+  return true;
 }
 
 std::vector<AnswerRecord> History::Answers() const {

@@ -75,6 +75,14 @@ class HistoryTally {
   void Add(std::int64_t unixTime, int number, bool right, std::int64_t run);
   void Add(const AnswerRecord& a) { Add(a.unixTime, a.number, a.right, a.run); }
 
+  // The same from the totals the history keeps, in place of the answers one at a time: the
+  // answers to one question (its number, their score, the times of the first and the last), an
+  // answer taken out again (its time stays counted in Earliest and Latest), and the runs (how
+  // many, and the kRunsShown numbered last). A tally is made either way, never both.
+  void AddQuestion(int number, const Score& score, std::int64_t first, std::int64_t last);
+  void Remove(int number, bool right);
+  void SetRuns(std::size_t count, std::map<std::int64_t, RunScore> last);
+
   const Score& All() const { return all_; }
   // By area of QuizAreas(), in its order.
   const std::vector<Score>& Areas() const { return areas_; }
@@ -148,7 +156,7 @@ std::string DefaultHistoryPath(const std::string& xdgStateHome, const std::strin
 class History {
  public:
   // The version of the schema this program reads and writes (PRAGMA user_version).
-  static constexpr int kSchemaVersion = 4;
+  static constexpr int kSchemaVersion = 5;
 
   // Opens (making the folder 0700 and the file 0600 as needed) the history at path, "" being
   // DefaultHistoryPath of this process's environment. Never throws.
@@ -177,9 +185,11 @@ class History {
   // reused): memory stays the same however long the history. False when the history could not
   // be read to its end.
   bool EachAnswer(const std::function<void(const AnswerRecord&)>& each) const;
-  // The tally of the answers of Answers() but those of run leaveOut (none left out for 0), read
-  // one at a time. Only time, number, right and run are read. whole (when given) tells whether
-  // the history was read to its end.
+  // The tally of the answers of Answers() but those of run leaveOut (none left out for 0), from
+  // the totals the history keeps: what is read grows with the questions and the runs, not with
+  // the answers (only the answers of leaveOut and of the last runs are read, and, for the
+  // questions of another bank, their answers by question). Earliest and Latest still count the
+  // times of leaveOut's answers. whole (when given) tells whether every read succeeded.
   HistoryTally Tally(std::int64_t leaveOut = 0, bool* whole = nullptr) const;
   // The box of every question ever answered, by its identity, whatever bank it was asked
   // from: what a study draw needs, one row per question however long the history
@@ -209,6 +219,8 @@ class History {
   // False when the open ends here (an empty file read, or a problem said); else rc is SQLITE_OK
   // or the failure, why its message when a rollback would have replaced it.
   bool Migrate(bool forReading, int& rc, std::string& why);
+  // Runs the schema's steps after version, in the transaction open, and sets version to each.
+  int Upgrade(int& version);
   // Takes the log and prepares the statements (for writing), and finds the bank's row.
   int Prepare(bool forReading);
   // After the failure rc: a damaged file is moved aside and true answered, to begin a new one
@@ -223,6 +235,13 @@ class History {
   // Reads the answers as EachAnswer does; full: also choice, seconds and bank (else they are
   // left as they are).
   bool Scan(bool full, const std::function<void(const AnswerRecord&)>& each) const;
+  // Tally from the totals; false when a read failed (what was read is in tally).
+  bool TallyTotals(std::int64_t leaveOut, HistoryTally& tally) const;
+  // Whether an answer of bank (a row of banks) to question counts for this history: one to one
+  // of its questions, or with no questions given, one from its bank.
+  bool Counts(std::int64_t bank, std::string_view question) const {
+    return questionIds_.empty() ? bank == bankRow_ : questionIds_.contains(question);
+  }
 
   // Looks a question identity up without making a string of it.
   struct IdHash {

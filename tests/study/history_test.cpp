@@ -173,7 +173,7 @@ TEST(StudyHistory, UpgradesAnOlderHistoryInPlace) {
   ExecAt(path, kVersion1);
   History h = History::Open("bank", path);
   EXPECT_EQ(h.Problem(), "");
-  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), "4");
+  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), std::to_string(History::kSchemaVersion));
   // The boxes worked out from the answers kept: q5 missed, then right; q6 right.
   EXPECT_EQ(QueryAt(path,
                     "SELECT group_concat(question || ':' || box || ':' || last, ' ')"
@@ -206,8 +206,10 @@ TEST(StudyHistory, AFailedUpgradeLeavesTheFileAsItWas) {
 }
 
 TEST(StudyHistory, NewerOrForeignFilesAreLeftAlone) {
-  for (const char* sql : {"CREATE TABLE answers(x); PRAGMA user_version = 5;",
-                          "CREATE TABLE mine(x); INSERT INTO mine VALUES (1);"}) {
+  const std::string newer = "CREATE TABLE answers(x); PRAGMA user_version = " +
+                            std::to_string(History::kSchemaVersion + 1) + ";";
+  for (const std::string& sql :
+       {newer, std::string("CREATE TABLE mine(x); INSERT INTO mine VALUES (1);")}) {
     TempDir dir;
     const std::string path = dir / "history.db";
     ExecAt(path, sql);
