@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "bank/store.h"
-#include "quiz/studymode.h"
+#include "study/session.h"
 #include "study/study.h"
 
 namespace {
@@ -206,7 +206,9 @@ int Compare(const std::string& myolex, const std::string& bank, const std::strin
       {.historyPath = db, .unixNow = [] { return std::int64_t{1'900'000'000}; }});
   session.BankRead(store, bank);
   session.StartTest(1, 79);
-  if (const auto number = session.NextNumber()) session.Judged(*number, 1, false, 2.0);
+  if (const auto number = session.NextNumber()) {
+    session.Judged({.number = *number, .chosen = 1, .right = false, .seconds = 2.0});
+  }
   std::vector<double> summary;
   std::string text;
   for (int r = 0; r < rounds; ++r) {

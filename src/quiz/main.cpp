@@ -17,7 +17,7 @@
 #include "console/terminal/terminal.h"
 #include "quiz/options.h"
 #include "quiz/program.h"
-#include "quiz/studymode.h"
+#include "study/session.h"
 
 #ifndef MYOLEX_VERSION
 #error "MYOLEX_VERSION is set by the build from the project's version"

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/exit.h"
 #include "mouse/mouse.h"
+#include "quiz/plainmode.h"
 #include "quiz/quiz.h"
 #include "window/window.h"
 
@@ -22,7 +23,10 @@ namespace {
   Mouse mouse(console);
   WindowSystem windows(console, mouse);
   QuestionStore store;
-  Quiz quiz(console, mouse, windows, store, run.bankPath, run.study, run.report);
+  // Without a study session, the run's tests are the quiz's plain ones.
+  PlainMode plain(console);
+  TestMode& mode = run.study ? static_cast<TestMode&>(*run.study) : plain;
+  Quiz quiz(console, mouse, windows, store, mode, run.bankPath, run.report);
   quiz.Run();
 }
 

@@ -8,7 +8,7 @@
 
 #include "console/backend.h"
 #include "quiz/report.h"
-#include "quiz/studymode.h"
+#include "study/session.h"
 
 namespace myolex {
 

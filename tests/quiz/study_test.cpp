@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "quiz/studymode.h"
 #include "quiz_fixture.h"
+#include "study/session.h"
 #include "support/temp_dir.h"
 
 namespace myolex::testing {
@@ -119,7 +119,7 @@ struct StudyRig : WindowStack<StudentBackend> {
       if (text(23, 25, 53) == "Which is the Correct Answer ?") {
         Showing s;
         s.number = *QuestionNumberOf(quiz.Turn().record.number);
-        s.order = quiz.ShownOrder();
+        s.order = quiz.Turn().order;
         for (int k = 0; k < 5; ++k) s.places[k] = text(7 + 3 * k, 1, 13);
         s.correctPlace = quiz.Turn().correctChoice;
         s.noteRowsAsked = ScreenRows(console.Cells(), 21, 22);
@@ -147,7 +147,7 @@ struct StudyRig : WindowStack<StudentBackend> {
   StudySession session;
   QuestionStore store;
   RecordedReport report;
-  Quiz quiz{console, mouse, windows, store, bank.path(), &session, &report};
+  Quiz quiz{console, mouse, windows, store, session, bank.path(), &report};
   std::vector<Showing> showings;
   std::string notice;
   std::string testOver;  // rows 8-16 at the notice that the test is over
@@ -337,9 +337,9 @@ TEST(StudyMode, ABankWithOneQuestionChangedKeepsTheHistoryOfTheOthers) {
     StudySession first(settings());
     first.BankRead(store, bank.path());
     first.StartTest(1, 79);
-    first.Judged(1, 1, false, 2.0);
-    first.Judged(2, 1, false, 2.0);
-    first.Judged(3, 1, true, 2.0);
+    first.Judged({.number = 1, .chosen = 1, .right = false, .seconds = 2.0});
+    first.Judged({.number = 2, .chosen = 1, .right = false, .seconds = 2.0});
+    first.Judged({.number = 3, .chosen = 1, .right = true, .seconds = 2.0});
     ASSERT_EQ(first.Problem(), "");
   }
   // The next day, #2 reworded: a new bank; #2 starts afresh, #1 and #3 keep their answers.

@@ -31,7 +31,7 @@
 #include "quiz/options.h"
 #include "quiz/program.h"
 #include "quiz/report.h"
-#include "quiz/studymode.h"
+#include "study/session.h"
 #include "text/visible.h"
 
 namespace {

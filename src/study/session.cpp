@@ -1,24 +1,11 @@
 // The study mode: the history's order of the draw, the shuffle, the answers kept.
-#include "quiz/studymode.h"
+#include "study/session.h"
 
 #include <algorithm>
 #include <chrono>
 #include <set>
 
 namespace myolex {
-
-AnswerOrder::AnswerOrder(const std::array<int, 5>& storedOfPlace) : AnswerOrder() {
-  std::array<int, 5> sorted = storedOfPlace;
-  std::sort(sorted.begin(), sorted.end());
-  if (sorted == std::array<int, 5>{1, 2, 3, 4, 5}) stored_ = storedOfPlace;
-}
-
-int AnswerOrder::PlaceOf(int stored) const {
-  for (int k = 0; k < 5; ++k) {
-    if (stored_[static_cast<std::size_t>(k)] == stored) return k + 1;
-  }
-  return 0;
-}
 
 AnswerOrder AnswerShuffle::Next() {
   // Fisher-Yates: place k takes one of the answers not yet placed, each equally likely.
@@ -28,19 +15,6 @@ AnswerOrder AnswerShuffle::Next() {
     std::swap(order[k], order[pick(random_)]);
   }
   return AnswerOrder(order);
-}
-
-std::optional<int> QuestionNumberOf(const std::string& qnum) {
-  const std::size_t end = qnum.find_last_not_of(' ');
-  if (end == std::string::npos || qnum[0] != '#' || end == 0 || end > 7) return std::nullopt;
-  int n = 0;
-  for (std::size_t i = 1; i <= end; ++i) {
-    if (qnum[i] < '0' || qnum[i] > '9') return std::nullopt;
-    n = n * 10 + (qnum[i] - '0');
-  }
-  // The quiz seeks "#" and the number's digits: a number written otherwise is never drawn.
-  if (qnum.substr(1, end) != std::to_string(n)) return std::nullopt;
-  return n;
 }
 
 namespace {
@@ -167,6 +141,23 @@ void StudySession::DrawUpRound() {
   next_ = 0;
 }
 
+bool StudySession::DrawQuestion(TestRange& range, const Seek& seek) {
+  for (int misses = 0; misses <= 2 * range.Size();) {
+    const std::optional<int> number = NextNumber();
+    if (!number) return false;
+    switch (seek(*number)) {
+      case Sought::kFound:
+        return true;
+      case Sought::kUnreadable:
+        return false;
+      case Sought::kMissing:
+        ++misses;
+        break;
+    }
+  }
+  return false;
+}
+
 study::Schedule StudySession::CurrentSchedule(std::int64_t now) const {
   const bool kept = history_ && history_->Problem().empty();
   if (settings_.carried.empty()) {
@@ -219,19 +210,23 @@ std::string StudySession::TestScoreText() const {
          std::to_string(percent) + "%)";
 }
 
-void StudySession::Judged(int number, int choice, bool right, double seconds) {
-  const auto id = ids_.find(number);
+void StudySession::Judged(const JudgedAnswer& judged) {
+  const auto id = ids_.find(judged.number);
   const study::AnswerRecord answer{.unixTime = settings_.unixNow(),
-                                   .number = number,
+                                   .number = judged.number,
                                    .questionId = id == ids_.end() ? std::string() : id->second,
-                                   .choice = choice,
-                                   .right = right,
-                                   .seconds = seconds};
+                                   .choice = judged.chosen,
+                                   .right = judged.right,
+                                   .seconds = judged.seconds};
   if (history_) history_->Record(answer);
   if (history_ && answerKept_) answerKept_();
   runAnswers_.push_back(answer);
   judgedInTest_ += 1;
-  rightInTest_ += right ? 1 : 0;
+  rightInTest_ += judged.right ? 1 : 0;
+}
+
+std::string StudySession::AfterScore(QuestionStore& store, const std::string& qnum) {
+  return store.Note(qnum);
 }
 
 std::string StudySession::SummaryText(study::Charset charset) const {
