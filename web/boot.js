@@ -1,7 +1,8 @@
 // The page's life: starts the quiz on a bank (bank.js), shows what it draws (screen.js) and hands
 // it the keys and the pointer (input.js), and offers to start again when it ends. ?study starts
-// it in study mode (?study&questions=N: tests of N answers), its history kept in the browser
-// (history.js) and its summary shown under the screen at the end.
+// it in study mode (?study&questions=N: tests of N answers; &retention=R: the chance of recall a
+// question comes due at), its history kept in the browser (history.js) and its summary shown
+// under the screen at the end.
 import {Banks, withName} from './bank.js';
 import {USAGE_STATUS, createQuiz} from './contract.js';
 import {StudyHistory} from './history.js';
@@ -28,6 +29,7 @@ const studying = query.has('study');
 const commandLine = [
   ...(studying ? ['--study'] : []),
   ...(query.has('questions') ? [`--questions=${query.get('questions')}`] : []),
+  ...(query.has('retention') ? [`--retention=${query.get('retention')}`] : []),
 ];
 
 // The learning platform the page was launched from (SCORM 1.2, scorm.js), if any: told each judged

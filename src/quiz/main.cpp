@@ -31,6 +31,11 @@
 #define MYOLEX_BUILT_DATADIR "/usr/local/share/myolex"
 #endif
 
+// --retention reads the scheduler's own range.
+static_assert(myolex::kDefaultRetention == myolex::study::Fsrs::kDefaultRetention &&
+              myolex::kLeastRetention == myolex::study::Fsrs::kMinRetention &&
+              myolex::kMostRetention == myolex::study::Fsrs::kMaxRetention);
+
 namespace {
 
 // text with every control character but the line end written as a blank.
@@ -90,11 +95,13 @@ int ShowHistory(const myolex::QuizCommand& command) {
   bool written = true;
   std::string problem;
   try {
-    problem = myolex::WriteHistoryReport(
-        *bank, "", command.csv, ShellCharset(), [&written](std::string_view piece) {
-          written = written && std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
-          return written;
-        });
+    const auto write = [&written](std::string_view piece) {
+      written = written && std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+      return written;
+    };
+    problem = command.due
+                  ? myolex::WriteDueReport(*bank, "", command.csv, ShellCharset(), 0, write)
+                  : myolex::WriteHistoryReport(*bank, "", command.csv, ShellCharset(), write);
   } catch (const std::exception& error) {
     Complain(*bank + ": " + error.what());
     return static_cast<int>(myolex::ExitStatus::kFault);
@@ -143,6 +150,7 @@ int main(int argc, char** argv) {
     study.emplace(myolex::StudySettings{.historyPath = "",
                                         .questionsPerTest = command.questions,
                                         .seed = std::random_device{}(),
+                                        .retention = command.retention,
                                         .unixNow = nullptr});
   }
   const myolex::ProgramOutcome outcome =

@@ -43,15 +43,51 @@ QuizCommand Wrong(QuizFault::Kind kind, std::string argument = "") {
 
 }  // namespace
 
+double ParseRetention(const std::string& text) {
+  // Digits with at most one point: no sign, exponent, "inf" or "nan". Read as whole digits over
+  // a power of ten, both exact, so that "0.85" is the double 0.85 is.
+  const std::size_t point = text.find('.');
+  if (text.empty() || text.size() > 12 || text == "." ||
+      text.find_first_not_of("0123456789.") != std::string::npos ||
+      (point != std::string::npos && text.find('.', point + 1) != std::string::npos)) {
+    return -1;
+  }
+  std::int64_t digits = 0;
+  double scale = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '.') continue;
+    digits = digits * 10 + (text[i] - '0');
+    if (point != std::string::npos && i > point) scale *= 10;
+  }
+  const double value = static_cast<double>(digits) / scale;
+  return value >= kLeastRetention && value <= kMostRetention ? value : -1;
+}
+
 QuizCommand ParseQuizCommand(const std::vector<std::string>& args) {
-  enum Option : std::size_t { kHelp, kVersion, kStudy, kQuestions, kHistory, kCsv };
+  enum Option : std::size_t {
+    kHelp,
+    kVersion,
+    kStudy,
+    kQuestions,
+    kRetention,
+    kHistory,
+    kDue,
+    kCsv
+  };
   static constexpr OptionSpec kOptions[] = {
-      {"help", 'h'}, {"version"}, {"study"}, {"questions", 0, true, "a number"},
-      {"history"},   {"csv"},
+      {"help", 'h'},
+      {"version"},
+      {"study"},
+      {"questions", 0, true, "a number"},
+      {"retention", 0, true, "a number"},
+      {"history"},
+      {"due"},
+      {"csv"},
   };
   QuizCommand command;
   bool history = false;
   bool questionsGiven = false;
+  bool retentionGiven = false;
   for (const ReadArgument& a : ReadArguments(args, kOptions)) {
     if (a.kind == ReadArgument::Kind::kFault) {
       QuizCommand wrong = Wrong(QuizFault::Kind::kOption);
@@ -84,6 +120,16 @@ QuizCommand ParseQuizCommand(const std::vector<std::string>& args) {
       case kCsv:
         command.csv = true;
         break;
+      case kDue:
+        command.due = true;
+        break;
+      case kRetention: {
+        const double value = ParseRetention(a.value);
+        if (value < 0) return Wrong(QuizFault::Kind::kRetentionOutOfRange, a.value);
+        command.retention = value;
+        retentionGiven = true;
+        break;
+      }
       case kQuestions: {
         const std::string& n = a.value;
         const bool digits =
@@ -97,11 +143,15 @@ QuizCommand ParseQuizCommand(const std::vector<std::string>& args) {
       }
     }
   }
-  if (history && (command.study || questionsGiven)) {
-    return Wrong(QuizFault::Kind::kHistoryWithQuiz, command.study ? "study" : "questions");
+  if (history && (command.study || questionsGiven || retentionGiven)) {
+    return Wrong(QuizFault::Kind::kHistoryWithQuiz, command.study    ? "study"
+                                                    : questionsGiven ? "questions"
+                                                                     : "retention");
   }
   if (questionsGiven && !command.study) return Wrong(QuizFault::Kind::kQuestionsNeedStudy);
+  if (retentionGiven && !command.study) return Wrong(QuizFault::Kind::kRetentionNeedsStudy);
   if (command.csv && !history) return Wrong(QuizFault::Kind::kCsvNeedsHistory);
+  if (command.due && !history) return Wrong(QuizFault::Kind::kDueNeedsHistory);
   if (history) command.action = QuizCommand::Action::kHistory;
   return command;
 }
@@ -122,13 +172,20 @@ std::string QuizFaultText(const QuizFault& fault, const OptionNamer& name) {
     case QuizFault::Kind::kQuestionsOutOfRange:
       return option("questions") + " takes a number from 1 to " +
              std::to_string(kMostQuestionsPerTest) + " (\"" + fault.argument + "\" is not one)";
+    case QuizFault::Kind::kRetentionOutOfRange:
+      return option("retention") + " takes a number from 0.70 to 0.97 (\"" + fault.argument +
+             "\" is not one)";
     case QuizFault::Kind::kHistoryWithQuiz:
       return option("history") + " shows the record without a quiz: it takes no " +
              option(fault.argument);
     case QuizFault::Kind::kQuestionsNeedStudy:
       return option("questions") + " needs " + option("study");
+    case QuizFault::Kind::kRetentionNeedsStudy:
+      return option("retention") + " needs " + option("study");
     case QuizFault::Kind::kCsvNeedsHistory:
       return option("csv") + " needs " + option("history");
+    case QuizFault::Kind::kDueNeedsHistory:
+      return option("due") + " needs " + option("history");
   }
   return "";
 }
@@ -151,8 +208,8 @@ std::string QuizHelpText(const std::vector<std::string>& installedBanks) {
                                                      : "where earlier versions installed it");
   }
   return "Usage: myolex [BANK]\n"
-         "       myolex --study [--questions N] [BANK]\n"
-         "       myolex --history [--csv] [BANK]\n"
+         "       myolex --study [--questions N] [--retention R] [BANK]\n"
+         "       myolex --history [--due] [--csv] [BANK]\n"
          "A full-screen multiple-choice quiz on the origins and insertions of the muscles of\n"
          "the lower and the upper extremity, and on general anatomy, in an 80 x 25 terminal.\n"
          "\n"
@@ -164,14 +221,24 @@ std::string QuizHelpText(const std::vector<std::string>& installedBanks) {
          installedLines +
          "\n"
          "Options:\n"
-         "      --study        keep every judged answer in a history, ask the questions\n"
-         "                     missed before and those unseen for longest first, shuffle\n"
-         "                     the answers, and show a summary when the quiz ends\n"
+         "      --study        keep every judged answer in a history, schedule each\n"
+         "                     question by a model of memory (FSRS): ask those due\n"
+         "                     first, the least likely recalled first, then those never\n"
+         "                     asked, then the rest; shuffle the answers, and show a\n"
+         "                     summary when the quiz ends\n"
          "      --questions N  with --study: end a test after N judged answers\n"
+         "      --retention R  with --study: the chance of recall at which a question\n"
+         "                     comes due, 0.70 to 0.97 (0.90 unless told; higher asks\n"
+         "                     more often)\n"
          "      --history      show the history of BANK's answers and exit\n"
+         "      --due          with --history: the schedule instead; per area, how many\n"
+         "                     questions are due today and on each of the next seven\n"
+         "                     days, and the mean predicted retention now\n"
          "      --csv          with --history: every answer as CSV, for a spreadsheet;\n"
          "                     its choice is the answer's column in the bank (1-5 for\n"
-         "                     AN1-AN5), not the key pressed\n"
+         "                     AN1-AN5), not the key pressed; with --due: every question\n"
+         "                     answered with its memory (stability in days, difficulty\n"
+         "                     1-10, times in UTC)\n"
          "  -h, --help         show this help and exit\n"
          "      --version      show the version and exit\n"
          "\n"

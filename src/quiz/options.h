@@ -11,6 +11,14 @@ namespace myolex {
 
 // The longest test --questions can ask for.
 inline constexpr int kMostQuestionsPerTest = 100000;
+// The desired retention of study mode's schedule, and the range --retention takes (as the
+// scheduler's, study/fsrs.h).
+inline constexpr double kDefaultRetention = 0.90;
+inline constexpr double kLeastRetention = 0.70;
+inline constexpr double kMostRetention = 0.97;
+// A retention read from text ("0.85"), or a negative number when the text is not one of the
+// range (the page's address reads it the same way).
+double ParseRetention(const std::string& text);
 
 // What is wrong with the quiz's command line, for each edition to say in its own words.
 struct QuizFault {
@@ -20,9 +28,13 @@ struct QuizFault {
     kEmptyBank,            // "" as the bank
     kSecondBank,           // a second bank (argument)
     kQuestionsOutOfRange,  // --questions not a number from 1 to kMostQuestionsPerTest (argument)
-    kHistoryWithQuiz,      // --history with an option of the quiz (argument: "study", "questions")
+    kRetentionOutOfRange,  // --retention not a number from 0.70 to 0.97 (argument)
+    kHistoryWithQuiz,      // --history with an option of the quiz (argument: "study",
+                           // "questions", "retention")
     kQuestionsNeedStudy,   // --questions without --study
+    kRetentionNeedsStudy,  // --retention without --study
     kCsvNeedsHistory,      // --csv without --history
+    kDueNeedsHistory,      // --due without --history
   };
   Kind kind = Kind::kOption;
   OptionFault option;    // kOption: what the reading found
@@ -38,8 +50,8 @@ std::string QuizFaultText(const QuizFault& fault, const OptionNamer& name = Dash
 std::string ShellFaultText(const QuizFault& fault);
 
 // What the command line asks for. Invariants: bank is set only for kRun and kHistory, fault
-// only for kWrong; questions (0: no limit) is set only with study; study only for kRun; csv
-// only for kHistory.
+// only for kWrong; questions (0: no limit) and retention are set only with study; study only
+// for kRun; csv and due only for kHistory.
 struct QuizCommand {
   enum class Action { kRun, kHelp, kVersion, kWrong, kHistory };
   Action action = Action::kRun;
@@ -48,10 +60,14 @@ struct QuizCommand {
   bool study = false;              // --study: the answers are kept and the draw follows them
   int questions = 0;               // --questions N: a test ends after N judged answers
   bool csv = false;                // --history --csv: every answer as CSV
+  // --retention R: the desired chance of recall a question is due at
+  double retention = kDefaultRetention;
+  bool due = false;  // --history --due: each question's schedule
 };
 
 // Reads the arguments after the program name: "-h"/"--help", "--version", "--study",
-// "--questions N" (or "--questions=N"), "--history", "--csv", "--" and at most one BANK. The
+// "--questions N" (or "--questions=N"), "--retention R", "--history", "--due", "--csv", "--"
+// and at most one BANK. The
 // first of help or version wins over everything after it; a wrong argument before them wins
 // over them.
 QuizCommand ParseQuizCommand(const std::vector<std::string>& args);

@@ -3,10 +3,12 @@
 // The schema (PRAGMA user_version) is kSchemaVersion:
 //   banks(id, identity)                      one row per bank identity
 //   runs(id, bank, started)                  one row per run of the program that kept an answer
-//   boxes(question, box, last)               each question's Leitner box and last answer, by the
-//                                            question's identity (whatever bank it was asked
-//                                            from), kept with every answer so that start-up
-//                                            reads one row per question, not every answer
+//   memory(question, reviews, lapses, stability, difficulty, last, due)  each question's FSRS
+//                                            memory, by the question's identity (whatever bank
+//                                            it was asked from), kept with every answer so that
+//                                            start-up reads one row per question, not every
+//                                            answer (history_memory.h; versions 4 and 5 kept
+//                                            Leitner boxes(question, box, last) instead)
 //   answers(id, bank, run, time, number, question, choice, right, seconds)  read by a scan in
 //                                            id order for the CSV, and by bank and question (the
 //                                            index answers_by_question) for a bank's changed
@@ -46,6 +48,7 @@
 #include <string_view>
 
 #include "sqlite/sqlite.h"
+#include "study/history_memory.h"
 #include "study/study.h"
 #include "text/file_kind.h"
 
@@ -85,6 +88,9 @@ constexpr const char* kCreateSql =
 struct SchemaStep {
   int version;      // the version the step brings the file to
   const char* sql;  // its statements ("" for a version whose changes a later step makes again)
+  // What the step works out in C++ after its statements (none for most): SQLITE_OK or the
+  // failure.
+  int (*work)(const Connection& db) = nullptr;
 };
 
 // The steps, oldest first. A new version of the schema is one more step at the end (its version
@@ -152,17 +158,12 @@ constexpr SchemaStep kSchemaSteps[] = {
      "  first_answer = min(first_answer, excluded.first_answer),"
      "  last_answer = max(last_answer, excluded.last_answer);"
      " END;"},
-    // A later step (the scheduler's memory of each question, say) comes here as {6, "..."}.
+    // 6: each question's FSRS memory in place of its box, worked out by replaying its answers.
+    {6, "", history_memory::ReplayAnswers},
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion - 1 &&
                   kSchemaSteps[std::size(kSchemaSteps) - 1].version == kSchemaVersion,
               "one step for each version after the first, the last one the schema's own");
-
-// A right answer moves its question up a box, at most to the last; a wrong one back to the first.
-constexpr const char* kBoxSql =
-    "INSERT INTO boxes(question, box, last) VALUES (?1, CASE WHEN ?2 THEN 2 ELSE 1 END, ?3)"
-    " ON CONFLICT(question) DO UPDATE SET"
-    " box = CASE WHEN ?2 THEN min(box + 1, 5) ELSE 1 END, last = max(last, ?3)";
 
 bool Damaged(int code) {
   const int primary = code & 0xff;
@@ -334,7 +335,9 @@ History& History::operator=(History&& o) noexcept {
     questionIds_ = std::move(o.questionIds_);
     db_ = std::move(o.db_);
     insert_ = std::move(o.insert_);
-    box_ = std::move(o.box_);
+    readMemory_ = std::move(o.readMemory_);
+    writeMemory_ = std::move(o.writeMemory_);
+    fsrs_ = o.fsrs_;
     bankRow_ = o.bankRow_;
     run_ = o.run_;
     openProblem_ = std::move(o.openProblem_);
@@ -351,7 +354,8 @@ History::~History() {
 
 void History::Close() {
   insert_.Finalize();
-  box_.Finalize();
+  readMemory_.Finalize();
+  writeMemory_.Finalize();
   db_.Close();
 }
 
@@ -478,6 +482,9 @@ int History::Upgrade(int& version) {
   for (const SchemaStep& step : kSchemaSteps) {
     if (version >= step.version) continue;
     if (const int rc = db_.Exec(step.sql); rc != SQLITE_OK) return rc;
+    if (step.work) {
+      if (const int rc = step.work(db_); rc != SQLITE_OK) return rc;
+    }
     if (const int rc = SetUserVersion(db_, step.version); rc != SQLITE_OK) return rc;
     version = step.version;
   }
@@ -500,7 +507,8 @@ int History::Prepare(bool forReading) {
                            "INSERT INTO answers(bank, run, time, number, question, choice,"
                            " right, seconds) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     }
-    if (rc == SQLITE_OK) rc = box_.Prepare(db_, kBoxSql);
+    if (rc == SQLITE_OK) rc = readMemory_.Prepare(db_, history_memory::kReadSql);
+    if (rc == SQLITE_OK) rc = writeMemory_.Prepare(db_, history_memory::kWriteSql);
   }
   if (rc == SQLITE_OK) {
     // The bank's row, when it is known already (a new bank gets it with its first answer).
@@ -581,7 +589,10 @@ void History::Record(const AnswerRecord& a) {
              .Bind(8, std::isfinite(a.seconds) ? a.seconds : 0.0)
              .Run();
   }
-  if (rc == SQLITE_OK) rc = box_.Bind(1, a.questionId).Bind(2, a.right).Bind(3, a.unixTime).Run();
+  if (rc == SQLITE_OK) {
+    rc =
+        history_memory::Review(readMemory_, writeMemory_, a.questionId, a.right, a.unixTime, fsrs_);
+  }
   if (rc == SQLITE_OK) rc = keep.Commit();
   if (rc == SQLITE_OK) {
     run_ = run;
@@ -939,19 +950,8 @@ std::vector<AnswerRecord> History::Answers() const {
 
 namespace myolex::study {
 
-std::vector<QuestionBox> History::Boxes() const {
-  std::vector<QuestionBox> boxes;
-  if (!db_) return boxes;
-  Statement st;
-  if (st.Prepare(db_, "SELECT question, box, last FROM boxes") != SQLITE_OK) return boxes;
-  while (st.Step() == SQLITE_ROW) {
-    QuestionBox b;
-    b.questionId = st.TextView(0);
-    b.box = std::clamp(st.Int(1), 1, Schedule::kBoxes);
-    b.last = st.Int64(2);
-    boxes.push_back(std::move(b));
-  }
-  return boxes;
+std::vector<QuestionMemory> History::Memory() const {
+  return db_ ? history_memory::ReadAll(db_) : std::vector<QuestionMemory>();
 }
 
 }  // namespace myolex::study

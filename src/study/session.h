@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bank/store.h"
+#include "study/memory.h"
 #include "study/study.h"
 #include "testmode/testmode.h"
 
@@ -30,12 +31,11 @@ class AnswerShuffle {
   std::mt19937_64 random_;
 };
 
-// A question's box brought from elsewhere: the learning platform keeps the schedule of a student
-// who studies in another browser next time.
-struct CarriedBox {
-  int number = 0;         // the question's number
-  int box = 1;            // 1-5
-  std::int64_t last = 0;  // Unix time of its last answer
+// A question's memory brought from elsewhere: the learning platform keeps the schedule of a
+// student who studies in another browser next time.
+struct CarriedMemory {
+  int number = 0;  // the question's number
+  study::MemoryState state;
 };
 
 // What a study run is asked to do.
@@ -43,11 +43,13 @@ struct StudySettings {
   std::string historyPath;   // "" for the usual place under $XDG_STATE_HOME
   int questionsPerTest = 0;  // a test ends after this many judged answers; 0: no limit
   std::uint64_t seed = 0;    // the seed of the draw's ties and of the shuffle
+  // The desired chance of recall when a question comes due (--retention).
+  double retention = study::Fsrs::kDefaultRetention;
   // The time of day as Unix seconds (the schedule's "now" and each answer's time).
   std::function<std::int64_t()> unixNow;
-  // Boxes to start from: a carried question's box stands for its answers before this run,
-  // moved on by this run's answers, in place of the box the history keeps for it.
-  std::vector<CarriedBox> carried{};
+  // Memory to start from: a carried question's memory stands for its answers before this run,
+  // moved on by this run's answers, in place of the memory the history keeps for it.
+  std::vector<CarriedMemory> carried{};
 };
 
 // The study mode of one run, over the history of the bank the quiz reads: the test mode of its
@@ -93,6 +95,9 @@ class StudySession : public TestMode {
 
   // This run's answers, oldest first.
   const std::vector<study::AnswerRecord>& RunAnswers() const { return runAnswers_; }
+  // The memory of the question of the last answer judged, after it (none before the first): what
+  // a page that carries the schedule elsewhere keeps.
+  std::optional<study::DueQuestion> LastJudgedMemory() const;
   // The text printed in the shell when the program has ended (in charset), and the one line of
   // a problem with the history (empty when none).
   std::string SummaryText(study::Charset charset = study::Charset::kUtf8) const;
@@ -102,8 +107,10 @@ class StudySession : public TestMode {
   // Draws up the next round of the test's range: the one place that decides the order study
   // mode asks in (the history's schedule, its ties broken by ties_).
   void DrawUpRound();
-  // The schedule now: the history's (or, when it fails, this run's answers'), the carried boxes
-  // in place of the history's for their questions.
+  // The bank's questions answered so far (in the history, else in this run), with their memory.
+  std::vector<study::DueQuestion> Answered() const;
+  // The schedule now: the history's (or, when it fails, this run's answers'), the carried
+  // memory in place of the history's for their questions.
   study::Schedule CurrentSchedule(std::int64_t now) const;
 
   StudySettings settings_;
@@ -141,6 +148,13 @@ BankQuestions ReadBankQuestions(QuestionStore& store, study::QuestionTexts* text
 std::string WriteHistoryReport(const std::string& bankPath, const std::string& historyPath,
                                bool csv, study::Charset charset,
                                const study::HistoryCsvWriter::Write& write);
+// "myolex --history --due" (the CSV of every question answered with csv; else in charset) for
+// the bank at bankPath, from the history at historyPath as above, at the time now (0: the
+// system's clock). Returns the one line of a history that could not be read ("" when none).
+// Throws StoreError when the bank fails.
+std::string WriteDueReport(const std::string& bankPath, const std::string& historyPath, bool csv,
+                           study::Charset charset, std::int64_t now,
+                           const study::HistoryCsvWriter::Write& write);
 // The same in one string.
 struct HistoryReportText {
   std::string text;

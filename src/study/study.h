@@ -1,6 +1,7 @@
 // Study mode's lasting part: the history of judged answers, the identity of a bank and of each
-// of its questions, the Leitner schedule that orders a study draw, and the texts the student
-// reads in the shell (the summary after a run, "myolex --history" and its CSV).
+// of its questions, each question's memory (FSRS) from which a study draw is ordered (memory.h),
+// and the texts the student reads in the shell (the summary after a run, "myolex --history" and
+// its CSV).
 //
 // Nothing here draws on the screen and nothing here throws into the quiz: a history that cannot
 // be opened or written keeps one line for Problem() and the quiz goes on without it.
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "sqlite/sqlite.h"
+#include "study/fsrs.h"
 
 namespace myolex::study {
 
@@ -38,11 +40,11 @@ struct AnswerRecord {
   std::string bank{};
 };
 
-// One question's place in the Leitner schedule, as the history keeps it.
-struct QuestionBox {
+// One question's memory (FSRS), as the history keeps it by the question's identity, whatever
+// bank it was asked from.
+struct QuestionMemory {
   std::string questionId;
-  int box = 1;            // 1-5
-  std::int64_t last = 0;  // time of its last answer
+  MemoryState state;
 };
 
 // The question texts of a bank by number (UTF-8, as stored), for the summaries.
@@ -156,7 +158,7 @@ std::string DefaultHistoryPath(const std::string& xdgStateHome, const std::strin
 class History {
  public:
   // The version of the schema this program reads and writes (PRAGMA user_version).
-  static constexpr int kSchemaVersion = 5;
+  static constexpr int kSchemaVersion = 6;
 
   // Opens (making the folder 0700 and the file 0600 as needed) the history at path, "" being
   // DefaultHistoryPath of this process's environment. Never throws.
@@ -191,10 +193,13 @@ class History {
   // questions of another bank, their answers by question). Earliest and Latest still count the
   // times of leaveOut's answers. whole (when given) tells whether every read succeeded.
   HistoryTally Tally(std::int64_t leaveOut = 0, bool* whole = nullptr) const;
-  // The box of every question ever answered, by its identity, whatever bank it was asked
+  // The memory of every question ever answered, by its identity, whatever bank it was asked
   // from: what a study draw needs, one row per question however long the history
-  // (Schedule::FromBoxes). A changed question has a new identity and so no box yet.
-  std::vector<QuestionBox> Boxes() const;
+  // (Schedule::FromMemory). A changed question has a new identity and so no memory yet.
+  std::vector<QuestionMemory> Memory() const;
+  // The desired retention the memory's due times are worked out for as answers are kept
+  // (Fsrs::kDefaultRetention unless told).
+  void UseRetention(double retention) { fsrs_ = Fsrs(retention); }
   // This run's number in the history (0 until its first answer is kept).
   std::int64_t Run() const { return run_; }
   const std::string& BankId() const { return bankId_; }
@@ -255,7 +260,9 @@ class History {
   std::unordered_set<std::string, IdHash, std::equal_to<>> questionIds_;
   sqlite::Connection db_;
   sqlite::Statement insert_;
-  sqlite::Statement box_;
+  sqlite::Statement readMemory_;   // one question's memory
+  sqlite::Statement writeMemory_;  // and its memory after an answer
+  Fsrs fsrs_;
   std::int64_t bankRow_ = 0;
   std::int64_t run_ = 0;
   std::string openProblem_;  // why the history is not in use, or what happened at opening
@@ -294,39 +301,6 @@ class Sha256 {
 // number, then by QNUM as stored, rows alike kept in table order), the digest is BankIdentity's.
 void AddIdentityRow(Sha256& hash, const std::array<std::string, 7>& row);
 bool BeforeInIdentity(const std::string& qnumA, const std::string& qnumB);
-
-// The Leitner boxes of one bank's questions. Invariant: every box is 1-5.
-class Schedule {
- public:
-  static constexpr int kBoxes = 5;
-  // Days after its last answer that a question of each box is due again.
-  static constexpr std::array<int, kBoxes> kDueDays = {0, 1, 3, 7, 15};
-
-  // answers: one bank's answers, oldest first; now: the time the order is for.
-  Schedule(const std::vector<AnswerRecord>& answers, std::int64_t now);
-  // The same schedule from the boxes the history keeps (History::Boxes()): quicker at start-up.
-  static Schedule FromBoxes(const std::vector<QuestionBox>& boxes, std::int64_t now);
-  // 1-5: a right answer moves the question up a box (at most 5), a wrong one back to box 1;
-  // unseen questions are in box 1.
-  int Box(const std::string& questionId) const;
-  // Whether the question is due: unseen, or its box's days have passed since its last answer.
-  bool Due(const std::string& questionId) const;
-  // The numbers in the order of a study draw: first the questions missed last time they were
-  // asked (box 1), then the unseen and the due, longest unseen first, then the rest, soonest due
-  // first. Ties are broken by a shuffle from seed.
-  std::vector<int> Order(const std::vector<std::pair<int, std::string>>& numbersAndIds,
-                         std::uint64_t seed) const;
-
- private:
-  struct State {
-    int box = 1;
-    std::int64_t last = 0;  // time of the last answer
-  };
-  static std::int64_t DueTime(const State& s);
-  explicit Schedule(std::int64_t now) : now_(now) {}
-  std::unordered_map<std::string, State> states_;
-  std::int64_t now_;
-};
 
 // A test area by its range of question numbers (both ends included).
 struct StudyArea {

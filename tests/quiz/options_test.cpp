@@ -69,6 +69,59 @@ TEST(QuizCommandLine, EachArgumentListGivesItsActionBankOrFault) {
   }
 }
 
+TEST(QuizCommandLine, TheRetentionAndTheScheduleOptionsAndTheirFaults) {
+  struct Case {
+    std::vector<std::string> args;
+    double retention;  // 0 for a fault
+    bool due = false;
+    bool csv = false;
+    std::string fault = "";
+  };
+  const std::string tryHelp = "; try \"myolex --help\"";
+  const std::string range = "\"--retention\" takes a number from 0.70 to 0.97 (\"";
+  const Case cases[] = {
+      {{"--study"}, 0.90},
+      {{"--study", "--retention", "0.85"}, 0.85},
+      {{"--study", "--retention=.7"}, 0.70},
+      {{"--retention", "0.97", "--study"}, 0.97},
+      {{"--history", "--due"}, 0.90, true},
+      {{"--due", "--csv", "--history", "b.dat"}, 0.90, true, true},
+      {{"--study", "--retention", "0.69"}, 0, false, false, range + "0.69\" is not one)" + tryHelp},
+      {{"--study", "--retention", "0.971"},
+       0,
+       false,
+       false,
+       range + "0.971\" is not one)" + tryHelp},
+      {{"--study", "--retention", "90%"}, 0, false, false, range + "90%\" is not one)" + tryHelp},
+      {{"--study", "--retention", "nan"}, 0, false, false, range + "nan\" is not one)" + tryHelp},
+      {{"--study", "--retention", "8e-1"}, 0, false, false, range + "8e-1\" is not one)" + tryHelp},
+      {{"--study", "--retention", "0.8.1"},
+       0,
+       false,
+       false,
+       range + "0.8.1\" is not one)" + tryHelp},
+      {{"--study", "--retention=1"}, 0, false, false, range + "1\" is not one)" + tryHelp},
+      {{"--study", "--retention"}, 0, false, false, "\"--retention\" needs a number" + tryHelp},
+      {{"--retention", "0.8"}, 0, false, false, "\"--retention\" needs \"--study\"" + tryHelp},
+      {{"--history", "--retention", "0.8"},
+       0,
+       false,
+       false,
+       "\"--history\" shows the record without a quiz: it takes no \"--retention\"" + tryHelp},
+      {{"--due"}, 0, false, false, "\"--due\" needs \"--history\"" + tryHelp},
+      {{"--study", "--due"}, 0, false, false, "\"--due\" needs \"--history\"" + tryHelp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const QuizCommand command = ParseQuizCommand(c.args);
+    EXPECT_EQ(command.fault ? ShellFaultText(*command.fault) : "", c.fault);
+    if (!c.fault.empty()) continue;
+    EXPECT_EQ(command.retention, c.retention);
+    EXPECT_EQ(command.due, c.due);
+    EXPECT_EQ(command.csv, c.csv);
+  }
+}
+
 TEST(QuizCommandLine, TheStudyOptionsAndTheirFaults) {
   struct Case {
     std::vector<std::string> args;
