@@ -19,10 +19,12 @@
 //   save NAME TO        after the program has ended, copies NAME of the session's folder to TO
 //   pipe out|err|both   the program's stdout / stderr go to pipes, kept with its exit
 //   stdin null          the program's stdin is /dev/null
+//   before TEXT         the terminal is sent TEXT (C escapes) just before the program starts, as
+//                       a program run before it might leave it (by /bin/sh's printf)
 //   start [ARG]...      starts the program in the session's folder ({dir}: that folder)
 //   wait TEXT           waits (20 s at most) until TEXT is on the screen, then for quiet
-//   type TEXT           types TEXT (C escapes: \r \t \e \xNN \\ \s for a blank), then waits for quiet
-//   key NAME [MODS]     a named key (F1..F12, Up, Down, Left, Right, Home, End, PageUp,
+//   type TEXT           types TEXT (C escapes: \r \t \e \xNN \\ \s for a blank), then waits for
+//   quiet key NAME [MODS]     a named key (F1..F12, Up, Down, Left, Right, Home, End, PageUp,
 //                       PageDown, Insert, Delete); MODS a sum of 1 Shift, 2 Alt, 4 Ctrl
 //   click ROW COL       a left click; "click TEXT" clicks the first cell of TEXT
 //   press ROW COL / release ROW COL   a left press or release alone
@@ -37,8 +39,8 @@
 //   hangup              closes the terminal (the program gets SIGHUP)
 //   exit                waits (10 s at most) for the end: status, restored terminal, pipes
 // A failed wait is written into the next screen kept ("! wait failed: ..."), and the session
-// goes on, so that a difference shows where it begins. The session's folder is written {dir}. At a session's end the program's whole
-// output to the terminal is kept as OUTDIR/SESSION/output.bin.
+// goes on, so that a difference shows where it begins. The session's folder is written {dir}. At a
+// session's end the program's whole output to the terminal is kept as OUTDIR/SESSION/output.bin.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -73,19 +75,32 @@ std::string Unescape(const std::string& s) {
     }
     const char c = s[++i];
     switch (c) {
-      case 'r': out += '\r'; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'e': out += '\x1b'; break;
-      case 's': out += ' '; break;
-      case '0': out += '\0'; break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'e':
+        out += '\x1b';
+        break;
+      case 's':
+        out += ' ';
+        break;
+      case '0':
+        out += '\0';
+        break;
       case 'x':
         if (i + 2 < s.size()) {
           out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
           i += 2;
         }
         break;
-      default: out += c;
+      default:
+        out += c;
     }
   }
   return out;
@@ -99,14 +114,17 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
 
 std::optional<Key> KeyNamed(const std::string& name) {
   static const std::map<std::string, Key> keys{
-      {"Up", Key::kUp},         {"Down", Key::kDown},         {"Right", Key::kRight},
-      {"Left", Key::kLeft},     {"Home", Key::kHome},         {"End", Key::kEnd},
-      {"PageUp", Key::kPageUp}, {"PageDown", Key::kPageDown}, {"Insert", Key::kInsert},
-      {"Delete", Key::kDelete}, {"F1", Key::kF1},             {"F2", Key::kF2},
-      {"F3", Key::kF3},         {"F4", Key::kF4},             {"F5", Key::kF5},
-      {"F6", Key::kF6},         {"F7", Key::kF7},             {"F8", Key::kF8},
-      {"F9", Key::kF9},         {"F10", Key::kF10},           {"F11", Key::kF11},
-      {"F12", Key::kF12}};
+      {"Up", Key::kUp},         {"Down", Key::kDown},
+      {"Right", Key::kRight},   {"Left", Key::kLeft},
+      {"Home", Key::kHome},     {"End", Key::kEnd},
+      {"PageUp", Key::kPageUp}, {"PageDown", Key::kPageDown},
+      {"Insert", Key::kInsert}, {"Delete", Key::kDelete},
+      {"F1", Key::kF1},         {"F2", Key::kF2},
+      {"F3", Key::kF3},         {"F4", Key::kF4},
+      {"F5", Key::kF5},         {"F6", Key::kF6},
+      {"F7", Key::kF7},         {"F8", Key::kF8},
+      {"F9", Key::kF9},         {"F10", Key::kF10},
+      {"F11", Key::kF11},       {"F12", Key::kF12}};
   const auto it = keys.find(name);
   if (it == keys.end()) return std::nullopt;
   return it->second;
@@ -209,7 +227,9 @@ std::vector<std::string> Words(const std::string& rest, std::size_t limit = 0) {
 class Player {
  public:
   Player(fs::path program, fs::path bank, std::vector<std::string> env, fs::path out)
-      : program_(std::move(program)), bank_(std::move(bank)), env_(std::move(env)),
+      : program_(std::move(program)),
+        bank_(std::move(bank)),
+        env_(std::move(env)),
         out_(std::move(out)) {}
 
   void Play(const Session& session) {
@@ -227,6 +247,7 @@ class Player {
     std::string notes;
     int snaps = 0;
     bool hungUp = false;
+    std::string before;
     std::vector<std::pair<fs::path, fs::path>> saves;
     auto quiet = [&](int ms = 250) {
       if (t && !t->WaitForQuiet(Millis{ms}, Millis{8000})) notes += "! never quiet\n";
@@ -261,10 +282,19 @@ class Player {
         if (rest == "err" || rest == "both") options.stderrTo = Stream::kPipe;
       } else if (command == "stdin") {
         options.stdinTo = Stream::kNull;
+      } else if (command == "before") {
+        before = Unescape(rest);
       } else if (command == "start") {
         // The bank unless the session has put an Anatomy.dat of its own there.
         if (bank) fs::copy_file(bank_, dir.path() / "Anatomy.dat", fs::copy_options::skip_existing);
         for (const auto& a : Words(rest)) options.args.push_back(Replace(a, "{dir}", dirText));
+        if (!before.empty()) {
+          options.env.push_back("SAME_SCREENS_BEFORE=" + before);
+          options.args.insert(options.args.begin(),
+                              {"-c", "printf '%s' \"$SAME_SCREENS_BEFORE\"; exec \"$0\" \"$@\"",
+                               options.program.string()});
+          options.program = "/bin/sh";
+        }
         t = std::make_unique<Terminal>(options);
       } else if (!t) {
         notes += "! not started: " + line + "\n";
@@ -286,7 +316,8 @@ class Player {
       } else if (command == "click" || command == "press" || command == "release") {
         int row = 0, col = 0;
         const auto w = Words(rest);
-        if (command == "click" && !(w.size() == 2 && std::isdigit(static_cast<unsigned char>(w[0][0])))) {
+        if (command == "click" &&
+            !(w.size() == 2 && std::isdigit(static_cast<unsigned char>(w[0][0])))) {
           const auto at = t->Find(rest);
           if (!at) {
             notes += "! nothing to click: " + rest + "\n";

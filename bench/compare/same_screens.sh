@@ -14,7 +14,7 @@
 # clock (faketime; the monotonic clock runs), each staged at the same path so that the paths
 # they print agree. WORK (default: a new folder under /tmp) keeps WORK/old, WORK/new and
 # WORK/report.txt. Exit status: 0 the same, 1 differences (in the report), 2 could not run.
-# Set ONLY=SESSION to play one session. A developer's tool: not part of the tests.
+# Set ONLY=SESSION to play one session (ONLY=none: none, only the command lines). A developer's tool: not part of the tests.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -26,6 +26,14 @@ old=$(cd "$1" && pwd) || exit 2
 new=$(cd "$2" && pwd) || exit 2
 work=${3:-$(mktemp -d /tmp/same_screens.XXXXXX)}
 mkdir -p "$work" && work=$(cd "$work" && pwd)
+# Bash reads a script as it runs it: the run goes on in a copy, which no edit or checkout moves.
+if [ -z "${SAME_SCREENS_ROOT:-}" ]; then
+  cp "$0" "$work/same_screens.sh"
+  mkdir -p "$work/inputs" && cp "$here/sessions.txt" "$work/inputs/sessions.txt"
+  SAME_SCREENS_ROOT=$root SAME_SCREENS_HERE=$here exec bash "$work/same_screens.sh" "$old" "$new" "$work"
+fi
+here=$SAME_SCREENS_HERE
+root=$SAME_SCREENS_ROOT
 player=${SAME_SCREENS:-}
 for p in "$new/bench/compare/same_screens" "$root/build/bench/compare/same_screens"; do
   [ -z "$player" ] && [ -x "$p" ] && player=$p
@@ -43,10 +51,11 @@ export TZ=UTC
 
 # --- the inputs, made once and given to both builds
 in=$work/inputs
+mv "$in/sessions.txt" "$work/sessions.txt"
 rm -rf "$in" "$work/old" "$work/new" "$work/stage"
 mkdir -p "$in/fixtures" "$in/broken"
+mv "$work/sessions.txt" "$in/sessions.txt"
 cp "$old/Anatomy.dat" "$in/Anatomy.dat"
-cp "$here/sessions.txt" "$in/sessions.txt"
 for f in one_per_area empty sparse study_notes; do
   "$old/myolex-bank" build "$root/tests/fixtures/$f.csv" -o "$in/fixtures/$f.dat" >/dev/null 2>&1 ||
     echo "same_screens.sh: could not build the fixture $f" >&2
@@ -68,7 +77,7 @@ history_session() {  # NAME
   printf '%s\n' "session $1" "env XDG_STATE_HOME={state}" "start --study --questions 4" \
     "wait Choose one of the Above Selections Please" "type c" 'type \r' \
     "type 1" 'type \s' "type 2" 'type \s' "type 3" 'type \s' "type 4" 'type \s' \
-    'type \e' "type e" 'type \s' "exit"
+    'type \r' 'type \t' 'type \r' 'type \e' "type e" 'send \s' "exit"
 }
 history_session history >"$in/history-sessions.txt"
 fake=(--env "LD_PRELOAD=$faketime_lib" --env "FAKETIME=$frozen" --env FAKETIME_DONT_FAKE_MONOTONIC=1 --env TZ=UTC)
@@ -77,6 +86,8 @@ for day in "2026-12-20 09:30:00" "$frozen"; do
     --env "FAKETIME=$day" --set "state=$in/state" 2>/dev/null
 done
 cp "$in/state/myolex/history.db" "$in/history.db" 2>/dev/null
+[ -f "$in/history.db" ] && [ "$(sqlite3 "$in/history.db" 'SELECT count(*) FROM answers' 2>/dev/null)" != 8 ] &&
+  echo "same_screens.sh: the old build's history does not hold the 8 answers of its two runs" >&2
 [ -s "$in/history.db" ] || echo "same_screens.sh: the old build made no history" >&2
 
 # --- one build's run: everything into WORK/SIDE, the build staged at WORK/stage/bin
@@ -136,6 +147,15 @@ run_side() {
   cmd dash-dash-help myolex -- --help
   cmd lone-dash myolex -
   cmd study-and-history myolex --study --history
+  cmd abbreviated-help myolex --hel
+  cmd abbreviated-version myolex --vers
+  cmd ambiguous myolex --h
+  cmd abbreviated-history --in "$bankdir" myolex --hist
+  cmd abbreviated-study-not-a-terminal myolex --stu
+  cmd questions-empty-value myolex --study --questions=
+  cmd short-with-extra myolex -hx
+  cmd help-with-bank myolex --help Anatomy.dat
+  cmd bank-with-newline myolex "$(printf 'a\nb.dat')"
   cmd not-a-terminal myolex
   cmd not-a-terminal-with-bank --in "$bankdir" myolex
   cmd not-a-terminal-study --in "$bankdir" myolex --study
@@ -161,6 +181,14 @@ run_side() {
   cmd history-none-csv --in "$empty" myolex --history --csv
   cmd history-garbage --in "$garbage" myolex --history
   cmd history-garbage-csv --in "$garbage" myolex --history --csv
+  # The same history after a study run of the build's own (one that answers nothing; it brings
+  # an older history up to date), then shown.
+  printf '%s\n' "session study-run" "env XDG_STATE_HOME={state}" "start --study" \
+    "wait Choose one of the Above Selections Please" "type e" 'send \s' "exit" >"$work/stage/study-run.txt"
+  "$player" "$bin/myolex" "$in/Anatomy.dat" "$work/stage/study-run.txt" "$work/stage/study-run" "${fake[@]}" \
+    --set "state=$hist/state" 2>/dev/null
+  cmd history-after-study-run --in "$hist" myolex --history
+  cmd history-csv-after-study-run --in "$hist" myolex --history --csv
 
   odir=$out/bank
   local src=$work/stage/src
@@ -175,6 +203,9 @@ run_side() {
   cmd no-command myolex-bank
   cmd unknown-command myolex-bank frobnicate
   cmd unknown-option myolex-bank build --bogus
+  cmd abbreviated-output --in "$src" myolex-bank build one_per_area.csv --out=out.dat
+  cmd output-missing-value --in "$src" myolex-bank build one_per_area.csv -o
+  cmd stdin-build myolex-bank build - -o out.dat
   for c in build check export template; do cmd "help-$c" myolex-bank "$c" --help; done
   cmd build --in "$src" myolex-bank build questions.csv -o out.dat
   cmd build-no-output --in "$src" myolex-bank build questions.csv
