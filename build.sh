@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # What the program needs, and what the tests need on top of it.
-run_packages=(build-essential cmake pkg-config libncurses-dev libsqlite3-dev)
+run_packages=(build-essential cmake pkg-config libsqlite3-dev)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev mandoc man-db python3 libxml2-utils)
 # The browser edition: the compiler, and npm for the pinned SQLite source.
 web_packages=(emscripten)
@@ -24,7 +24,6 @@ describe() {
   case $1 in
     build-essential) echo "a C++20 compiler (GCC 10 or Clang 14 or later) and make" ;;
     cmake) echo "CMake 3.25 or later" ;;
-    libncurses-dev) echo "ncurses with its headers" ;;
     libsqlite3-dev) echo "SQLite 3 with its headers" ;;
     libgtest-dev) echo "GoogleTest" ;;
     libgmock-dev) echo "GoogleMock" ;;
@@ -82,7 +81,7 @@ need_elsewhere() {
   echo "No apt-get here: this needs $(joined "${needed[@]}")." >&2
   ((${#missing[@]})) || return 0
   echo "Missing: $(joined "${missing[@]}")." >&2
-  echo "On macOS: brew install cmake pkg-config ncurses sqlite (README.md, \"On macOS and Windows\", says more)." >&2
+  echo "On macOS: brew install cmake pkg-config sqlite (README.md, \"On macOS and Windows\", says more)." >&2
   exit 1
 }
 
@@ -108,9 +107,9 @@ need() {
 }
 
 jobs=$(nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
-# Homebrew keeps its ncurses and SQLite out of the system's folders: CMake is told where they are.
+# Homebrew keeps its SQLite out of the system's folders: CMake is told where it is.
 if command -v brew >/dev/null && ! command -v apt-get >/dev/null; then
-  for formula in ncurses sqlite; do
+  for formula in sqlite; do
     if prefix=$(brew --prefix "$formula" 2>/dev/null) && [[ -d $prefix ]]; then
       export CMAKE_PREFIX_PATH="$prefix${CMAKE_PREFIX_PATH:+:$CMAKE_PREFIX_PATH}"
     fi
@@ -139,7 +138,9 @@ build_site() {
   cp build-web/wasm/myolex.js build-web/wasm/myolex.wasm \
     build-web/wasm/myolex-bank.js build-web/wasm/myolex-bank.wasm build-web/host/Anatomy.dat "$site/"
   python3 tools/web/site.py worker "$site" >/dev/null
+  python3 tools/web/site.py single "$site" build-web/myolex.html >/dev/null
   echo "The site is in $site: put the folder's files on any static web host."
+  echo "The single file is build-web/myolex.html: open it from any folder."
 }
 
 case "${1:-run}" in

@@ -2,6 +2,7 @@
 // site, or a file chosen or dropped here, questions in CSV, GIFT, Aiken or Moodle XML turned into
 // a bank first by the bank tool. Text from a bank or a file only ever reaches the page as text.
 import {createBankTool, createQuiz} from './contract.js';
+import {inlined} from './inlined.js';
 import {checkModule} from './program.js';
 
 // The program names its bank Anatomy.dat, the name it has in the page: the user knows it by
@@ -24,9 +25,14 @@ export class Banks {
     this.faults = faults;
   }
 
-  // The bank the address names (only from this site), or the bundled one. Opened from a folder,
-  // the page loads none (folder.js says so).
+  // The bank the address names (only from this site), or the bundled one; the single file's is
+  // the one it holds. Opened from a folder, the site's page loads none (folder.js says so).
   async first() {
+    const held = inlined('myolex-bank');
+    if (held) {
+      this.start(held, 'Anatomy.dat');
+      return;
+    }
     if (location.protocol === 'file:') return;
     const named = new URLSearchParams(location.search).get('bank');
     let url = new URL('Anatomy.dat', location.href);

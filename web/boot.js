@@ -1,13 +1,15 @@
 // The page's life: starts the quiz on a bank (bank.js), shows what it draws (screen.js) and hands
 // it the keys and the pointer (input.js), and offers to start again when it ends. ?study starts
-// it in study mode (?study&questions=N: tests of N answers), its history kept in the browser
-// (history.js) and its summary shown under the screen at the end.
+// it in study mode (?study&questions=N: tests of N answers; &retention=R: the chance of recall a
+// question comes due at), its history kept in the browser (history.js) and its summary shown
+// under the screen at the end.
 import {Banks, withName} from './bank.js';
 import {USAGE_STATUS, createQuiz} from './contract.js';
 import {StudyHistory} from './history.js';
 import {Input} from './input.js';
 import {Layout} from './layout.js';
 import {moduleInput, runModule} from './program.js';
+import {connect} from './scorm.js';
 import {Screen} from './screen.js';
 
 const $ = (id) => document.getElementById(id);
@@ -27,7 +29,22 @@ const studying = query.has('study');
 const commandLine = [
   ...(studying ? ['--study'] : []),
   ...(query.has('questions') ? [`--questions=${query.get('questions')}`] : []),
+  ...(query.has('retention') ? [`--retention=${query.get('retention')}`] : []),
 ];
+
+// The learning platform the page was launched from (SCORM 1.2, scorm.js), if any: told each judged
+// answer and each test's end, and (study mode) the keeper of the schedule. If it fails, the page
+// says so once, above the screen, and the quiz goes on.
+let platformProblem = '';
+let noticeOf = null; // the study state the notice shows
+const platform = connect(window, {
+  studying,
+  say(text) {
+    platformProblem = text;
+    if (noticeOf) showNotice(noticeOf);
+  },
+});
+window.addEventListener('pagehide', () => platform?.finish());
 
 let running = null; // the module now running and its bank
 let bank = null; // {bytes, name} of the bank the program runs on
@@ -86,12 +103,18 @@ function start(bytes, name) {
     },
     ended(code, message) {
       if (!live()) return;
+      platform?.finish();
       ended(code, withName(message, name));
     },
     aborted(what) {
       if (live()) ended(1, `the program stopped (${what})`);
     },
   });
+  if (platform) {
+    module.myolexJudged = (answer) => live() && platform.judged(answer);
+    module.myolexTestEnded = () => live() && platform.testEnded();
+    if (studying) module.myolexStudyCarried = platform.carried(bytes);
+  }
   study = new StudyHistory(module, freshHistory, live, {
     notice: () => showNotice(study),
     summary: () => showSummary(study),
@@ -110,7 +133,9 @@ function start(bytes, name) {
 // What the student must know of the history while the quiz runs, above all that answers are
 // not being kept; and, when the history in the browser cannot be used, a way to start anew.
 function showNotice(study) {
+  noticeOf = study;
   const lines = [
+    platformProblem,
     study.began,
     study.opened,
     study.refused,

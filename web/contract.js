@@ -8,6 +8,7 @@
 // in study mode, mounts the history's folder /state before the program runs. The names below
 // are checked against the program's sources and the tests' stand-in modules (tests/web/fake/)
 // by tests/web/contract.test.mjs.
+import {inlined, single} from './inlined.js';
 
 /**
  * What the page gives the quiz's module on the Module object, and the quiz calls: each name with
@@ -20,7 +21,9 @@
  *   and, when it ended on a fault, its message (else "").
  * - myolexStudyOpened(problem, kept): the study history is open; problem: what was wrong with it
  *   ("" when nothing), kept: false when no answer will be kept.
- * - myolexStudyKept(): an answer was kept in /state: the page copies the folder to the browser.
+ * - myolexStudyKept(memory): an answer was kept in /state: the page copies the folder to the
+ *   browser. memory: its question's memory after it, {number, stability, difficulty, last, due,
+ *   reviews, lapses} (times in Unix seconds), what a follower carries elsewhere.
  * - myolexStudyEnded(summary, problem): study mode's summary at the end, and the problem (if
  *   any) of keeping the history.
  *
@@ -30,7 +33,7 @@ export const PAGE_GIVES = Object.freeze({
   myolexPresent: 4,
   myolexEnded: 2,
   myolexStudyOpened: 2,
-  myolexStudyKept: 0,
+  myolexStudyKept: 1,
   myolexStudyEnded: 2,
 });
 
@@ -66,8 +69,9 @@ export const QUIZ_GIVES = Object.freeze({
  * The page's other settings on the quiz's Module: arguments (the command line: --study,
  * --questions=N), preRun (where the bank is written), print, printErr, onAbort, and the ones
  * named here: myolexCheckBank, when true the program only opens the bank as the quiz does and
- * ends (status 0 when it opens); myolexStudyCarried, study mode's boxes to start from, as
- * [[number, box, unixTime], ...] (a follower's). From the Emscripten run-time the page uses FS,
+ * ends (status 0 when it opens); myolexStudyCarried, study mode's memory to start from, as
+ * [[number, stability, difficulty, last, due, reviews, lapses], ...] (a follower's, as
+ * myolexStudyKept gave it). From the Emscripten run-time the page uses FS,
  * addRunDependency, removeRunDependency, calledRun and abort.
  */
 export const PAGE_SETS = Object.freeze(['myolexCheckBank', 'myolexStudyCarried']);
@@ -91,8 +95,13 @@ function factory(name) {
   return create;
 }
 
-/** A new instance of the quiz (myolex.js, loaded by the page's markup) on the given Module. */
+/**
+ * A new instance of the quiz (myolex.js, loaded by the page's markup) on the given Module; in the
+ * single file, its WebAssembly comes from the page itself (Emscripten's wasmBinary).
+ */
 export function createQuiz(module) {
+  const wasm = inlined('myolex-wasm');
+  if (wasm) module.wasmBinary = wasm;
   return factory('createMyolex')(module);
 }
 
@@ -114,8 +123,17 @@ function loadBankTool() {
   return bankTool;
 }
 
-/** A new instance of the bank tool on the given Module (its script loaded when first asked). */
+/**
+ * A new instance of the bank tool on the given Module (its script loaded when first asked). The
+ * single file has none.
+ */
 export async function createBankTool(module) {
+  if (single()) {
+    throw new Error(
+      'this single file holds no bank tool: make the file into a .dat bank with myolex-bank build, ' +
+        'or on the site, and open the .dat here',
+    );
+  }
   await loadBankTool();
   return factory('createMyolexBank')(module);
 }

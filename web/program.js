@@ -5,7 +5,7 @@
 /**
  * The Module of a run on a bank (bytes), with the command line's arguments. on: the page's
  * handlers, called as the program calls the contract's functions: present(cells, row, col,
- * visible), ended(status, message), studyOpened(problem, kept), studyKept(),
+ * visible), ended(status, message), studyOpened(problem, kept), studyKept(memory),
  * studyEnded(summary, problem); aborted(what) when the module stops, and beforeRun(module) once
  * the bank is in place, before the program starts.
  */
@@ -20,8 +20,8 @@ export function runModule(bytes, commandLine, on) {
         on.beforeRun(module);
       },
     ],
-    myolexStudyKept() {
-      on.studyKept();
+    myolexStudyKept(memory) {
+      on.studyKept(memory);
     },
     myolexStudyOpened(problem, kept) {
       on.studyOpened(problem, kept);

@@ -21,11 +21,23 @@ function fileOf(url) {
   return Object.hasOwn(FILES, name) ? name : null;
 }
 
+// Each file of a visit kept as this build's: taken from the browser's own cache where it has
+// this build's copy (the visit just fetched it), else from the site. A file the site no longer
+// has in this build's bytes fails the install: the next visit tries the build on the site then.
 self.addEventListener('install', (event) => {
   event.waitUntil(
-    caches
-      .open(CACHE)
-      .then((cache) => cache.addAll(FIRST.map((name) => new Request(name, {cache: 'reload'})))),
+    (async () => {
+      const cache = await caches.open(CACHE);
+      await Promise.all(
+        FIRST.map(async (name) => {
+          for (const mode of ['default', 'reload']) {
+            const response = await fetch(new Request(name, {cache: mode}));
+            if (response.ok && (await digest(response)) === FILES[name]) return cache.put(name, response);
+          }
+          throw new Error(`${name} on the site is not of build ${BUILD}`);
+        }),
+      );
+    })(),
   );
 });
 

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "bank/store.h"
-#include "quiz/studymode.h"
+#include "study/session.h"
 #include "study/study.h"
 
 namespace {
@@ -94,7 +94,8 @@ bool Make(const std::string& bankPath, const std::string& folder, long n) {
   sqlite3* db = nullptr;
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return false;
   bool ok = Exec(db,
-                 "PRAGMA journal_mode = DELETE; PRAGMA synchronous = OFF; BEGIN;"
+                 "PRAGMA journal_mode = DELETE; PRAGMA synchronous = OFF; PRAGMA cache_size = "
+                 "-262144; BEGIN;"
                  "CREATE TEMP TABLE q(i INTEGER PRIMARY KEY, number INTEGER, id TEXT);"
                  "INSERT INTO banks(identity) VALUES ('another bank');") == SQLITE_OK;
   sqlite3_stmt* st = nullptr;
@@ -200,17 +201,27 @@ int Compare(const std::string& myolex, const std::string& bank, const std::strin
   // The summary a study run prints after its last key, on the same history.
   myolex::QuestionStore store;
   store.Open(bank, "AnatDat");
-  myolex::StudySession session({.historyPath = db, .unixNow = nullptr});
+  // At a time of its own, so that two builds' summaries can be compared.
+  myolex::StudySession session(
+      {.historyPath = db, .unixNow = [] { return std::int64_t{1'900'000'000}; }});
   session.BankRead(store, bank);
   session.StartTest(1, 79);
-  if (const auto number = session.NextNumber()) session.Judged(*number, 1, false, 2.0);
+  if (const auto number = session.NextNumber()) {
+    session.Judged({.number = *number, .chosen = 1, .right = false, .seconds = 2.0});
+  }
   std::vector<double> summary;
+  std::string text;
   for (int r = 0; r < rounds; ++r) {
     const auto start = std::chrono::steady_clock::now();
-    const std::string text = session.SummaryText();
+    text = session.SummaryText();
     summary.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (text.empty()) return 1;
+  }
+  // Kept beside the history, to be compared with another build's.
+  if (FILE* out = std::fopen((folder + "/summary.txt").c_str(), "w")) {
+    std::fputs(text.c_str(), out);
+    std::fclose(out);
   }
   std::printf("%-24s %10.1f\n", "study run's summary", Median(summary) * 1e3);
   return 0;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "support/stack.h"
+#include "support/window_stack.h"
 
 // Counts heap allocations, so that each benchmark can report how many one iteration makes.
 // This counter is the benchmark program's own instrumentation, not state of the system.

@@ -3,7 +3,6 @@
 #include "bank/store.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,12 +14,16 @@
 #include <cstring>
 #include <utility>
 
+#include "sqlite/sqlite.h"
 #include "text/cp437.h"
 #include "text/file_kind.h"
 
 namespace myolex {
 
 namespace {
+
+using sqlite::Connection;
+using sqlite::Statement;
 
 constexpr std::string_view kTable = "AnatDat";
 constexpr std::string_view kIndex = "Q";
@@ -146,19 +149,6 @@ void CheckFile(const std::string& path) {
 
 namespace {
 
-// Finalizes a statement when it goes out of scope (the one-off queries).
-struct Statement {
-  sqlite3_stmt* stmt = nullptr;
-  ~Statement() { sqlite3_finalize(stmt); }
-};
-
-// Closes a connection when it goes out of scope, unless it was released.
-struct Connection {
-  sqlite3* db = nullptr;
-  ~Connection() { sqlite3_close(db); }
-  sqlite3* Release() { return std::exchange(db, nullptr); }
-};
-
 std::string FileName(const std::string& path) {
   // What follows the last "/" (all of path when it has none).
   return path.substr(path.rfind('/') + 1);
@@ -193,29 +183,21 @@ std::string FileName(const std::string& path) {
 }
 
 // Prepares sql on db; preparing may read the schema of path, and fail as a step does.
-sqlite3_stmt* Prepare(sqlite3* db, const char* sql, const std::string& path = {}) {
-  sqlite3_stmt* stmt = nullptr;
-  const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-  if (rc != SQLITE_OK) {
-    sqlite3_finalize(stmt);
+Statement Prepare(sqlite3* db, const char* sql, const std::string& path = {}) {
+  Statement s;
+  if (const int rc = s.Prepare(db, sql, SQLITE_PREPARE_PERSISTENT); rc != SQLITE_OK) {
     Fail(db, rc, path);
   }
-  return stmt;
+  return s;
 }
 
-// Runs one step of stmt; true when it produced a row. Throws StoreError on a failure.
-bool Step(sqlite3_stmt* stmt, const std::string& path = {}) {
-  const int rc = sqlite3_step(stmt);
+// Runs one step of s; true when it produced a row. Throws StoreError on a failure.
+bool Step(Statement& s, const std::string& path = {}) {
+  const int rc = s.Step();
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  sqlite3_reset(stmt);
-  Fail(sqlite3_db_handle(stmt), rc, path);
-}
-
-std::string ColumnText(sqlite3_stmt* stmt, int col) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-  if (text == nullptr) return {};
-  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, col)));
+  s.Reset();
+  Fail(s.Db(), rc, path);
 }
 
 // Identity, size and times of path; all -1 when it cannot be looked at.
@@ -277,17 +259,17 @@ long long FileSize(const std::string& path) {
 // Checks the table, its columns, its index "Q" and the type of its question numbers.
 void CheckLayout(sqlite3* db) {
   {
-    Statement s{Prepare(db,
-                        "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
-                        "COLLATE NOCASE")};
-    sqlite3_bind_text(s.stmt, 1, kTable.data(), static_cast<int>(kTable.size()), SQLITE_STATIC);
-    if (!Step(s.stmt)) throw StoreError(TableText() + " is missing");
+    Statement s = Prepare(db,
+                          "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
+                          "COLLATE NOCASE");
+    s.BindStatic(1, kTable);
+    if (!Step(s)) throw StoreError(TableText() + " is missing");
   }
   {
-    Statement s{Prepare(db, "SELECT name FROM pragma_table_info(?1) ORDER BY cid")};
-    sqlite3_bind_text(s.stmt, 1, kTable.data(), static_cast<int>(kTable.size()), SQLITE_STATIC);
+    Statement s = Prepare(db, "SELECT name FROM pragma_table_info(?1) ORDER BY cid");
+    s.BindStatic(1, kTable);
     std::vector<std::string> names;
-    while (Step(s.stmt)) names.push_back(ColumnText(s.stmt, 0));
+    while (Step(s)) names.push_back(s.Text(0));
     auto has = [&](std::string_view name) {
       for (const auto& n : names)
         if (SameName(n, name)) return true;
@@ -306,24 +288,23 @@ void CheckLayout(sqlite3* db) {
   }
   std::string indexName;
   {
-    Statement s{Prepare(db, "SELECT name, \"unique\" FROM pragma_index_list(?1)")};
-    sqlite3_bind_text(s.stmt, 1, kTable.data(), static_cast<int>(kTable.size()), SQLITE_STATIC);
+    Statement s = Prepare(db, "SELECT name, \"unique\" FROM pragma_index_list(?1)");
+    s.BindStatic(1, kTable);
     bool unique = false;
-    while (Step(s.stmt)) {
-      if (SameName(ColumnText(s.stmt, 0), kIndex)) {
-        indexName = ColumnText(s.stmt, 0);
-        unique = sqlite3_column_int(s.stmt, 1) != 0;
+    while (Step(s)) {
+      if (SameName(s.Text(0), kIndex)) {
+        indexName = s.Text(0);
+        unique = s.Int(1) != 0;
       }
     }
     if (indexName.empty()) throw StoreError(TableText() + " has no index " + Quoted(kIndex));
     if (!unique) throw StoreError("the index " + Quoted(kIndex) + " is not unique");
   }
   {
-    Statement s{Prepare(db, "SELECT name FROM pragma_index_info(?1)")};
-    sqlite3_bind_text(s.stmt, 1, indexName.c_str(), static_cast<int>(indexName.size()),
-                      SQLITE_TRANSIENT);
+    Statement s = Prepare(db, "SELECT name FROM pragma_index_info(?1)");
+    s.Bind(1, indexName);
     std::vector<std::string> cols;
-    while (Step(s.stmt)) cols.push_back(ColumnText(s.stmt, 0));
+    while (Step(s)) cols.push_back(s.Text(0));
     if (cols.size() != 1 || !SameName(cols[0], "QNUM")) {
       throw StoreError("the index " + Quoted(kIndex) + " is not on the column \"QNUM\" alone");
     }
@@ -331,9 +312,9 @@ void CheckLayout(sqlite3* db) {
   {
     // A number stored as a blob never equals a text key: no seek could find it. Blobs sort
     // after all text in index Q.
-    Statement s{Prepare(db, kBlobNumberSql)};
-    if (Step(s.stmt)) {
-      throw StoreError("the question number " + Quoted(ColumnText(s.stmt, 0)) +
+    Statement s = Prepare(db, kBlobNumberSql);
+    if (Step(s)) {
+      throw StoreError("the question number " + Quoted(s.Text(0)) +
                        " is stored as a blob, not as text");
     }
   }
@@ -355,14 +336,12 @@ namespace {
 constexpr const char* kSettingsSql = "PRAGMA cache_size = -256; PRAGMA temp_store = MEMORY";
 
 // The question columns of a lookup's row into record, each converted to CP437 and padded.
-void RecordOf(sqlite3_stmt* stmt, QuestionRecord& record) {
+void RecordOf(const Statement& stmt, QuestionRecord& record) {
   std::string* fields[7] = {&record.number,     &record.question,   &record.answers[0],
                             &record.answers[1], &record.answers[2], &record.answers[3],
                             &record.answers[4]};
   for (int i = 0; i < 7; ++i) {
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-    const std::string_view utf8(bytes != nullptr ? bytes : "",
-                                static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+    const std::string_view utf8 = stmt.TextView(i);
     std::string& field = *fields[i];
     // ASCII is the same in CP437; only other text needs converting.
     if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) {
@@ -377,11 +356,12 @@ void RecordOf(sqlite3_stmt* stmt, QuestionRecord& record) {
 }  // namespace
 
 void QuestionStore::RequireOpen() const {
-  if (db_ == nullptr) throw StoreError("the question table is not open");
+  if (!db_) throw StoreError("the question table is not open");
 }
 
-sqlite3* QuestionStore::Load(const std::string& path, sqlite3* held, const FileStamp* heldStamp,
-                             FileStamp& stamp, bool& immutable) {
+sqlite::Connection QuestionStore::Load(const std::string& path, sqlite3* held,
+                                       const FileStamp* heldStamp, FileStamp& stamp,
+                                       bool& immutable) {
   stamp = StampOf(path, held, heldStamp);
   try {
     CheckFile(path);
@@ -409,51 +389,38 @@ sqlite3* QuestionStore::Load(const std::string& path, sqlite3* held, const FileS
   }
 
   Connection file;
-  int rc = sqlite3_open_v2(ReadOnlyUri(path, immutable).c_str(), &file.db,
-                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-  if (rc != SQLITE_OK) {
-    const std::string detail = file.db != nullptr ? sqlite3_errmsg(file.db) : sqlite3_errstr(rc);
-    throw StoreError("cannot be opened (" + detail + ")");
+  if (const int rc =
+          file.Open(ReadOnlyUri(path, immutable), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+      rc != SQLITE_OK) {
+    throw StoreError("cannot be opened (" + file.ErrorText(rc) + ")");
   }
-  sqlite3_extended_result_codes(file.db, 1);
+  sqlite3_extended_result_codes(file.get(), 1);
   // No lookaside memory: the few statements run as fast without it.
-  sqlite3_db_config(file.db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 0, 0);
-  sqlite3_busy_timeout(file.db, 2000);  // a writer's commit is waited for, not read halfway
-  sqlite3_exec(file.db, kSettingsSql, nullptr, nullptr, nullptr);
-  rc = sqlite3_exec(file.db, "BEGIN", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) Fail(file.db, rc, path);
-  try {
-    {
-      // The read transaction starts here: locks, the journal and the log are looked at.
-      Statement s{Prepare(file.db, "SELECT count(*) FROM sqlite_schema", path)};
-      Step(s.stmt, path);
-    }
-    CheckLayout(file.db);
-  } catch (...) {
-    sqlite3_exec(file.db, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
+  sqlite3_db_config(file.get(), SQLITE_DBCONFIG_LOOKASIDE, nullptr, 0, 0);
+  sqlite3_busy_timeout(file.get(), 2000);  // a writer's commit is waited for, not read halfway
+  file.Exec(kSettingsSql);
+  sqlite::Transaction read(file);
+  if (read.Begun() != SQLITE_OK) Fail(file.get(), read.Begun(), path);
+  {
+    // The read transaction starts here: locks, the journal and the log are looked at.
+    Statement s = Prepare(file.get(), "SELECT count(*) FROM sqlite_schema", path);
+    Step(s, path);
   }
-  sqlite3_exec(file.db, "COMMIT", nullptr, nullptr, nullptr);
-  return file.Release();
+  CheckLayout(file.get());
+  read.Commit();
+  return file;
 }
 
-void QuestionStore::Take(sqlite3* db, bool immutable) {
-  Connection held{db};
-  sqlite3_stmt* statements[3] = {};
-  try {
-    statements[0] = Prepare(db, "SELECT count(*) FROM \"AnatDat\"");
-    statements[1] = Prepare(db, kFirstSql);
-    statements[2] = Prepare(db, kSeekSql);
-  } catch (...) {
-    for (sqlite3_stmt* stmt : statements) sqlite3_finalize(stmt);
-    throw;
-  }
+void QuestionStore::Take(sqlite::Connection db, bool immutable) {
+  Statement count = Prepare(db.get(), "SELECT count(*) FROM \"AnatDat\"");
+  Statement first = Prepare(db.get(), kFirstSql);
+  Statement seek = Prepare(db.get(), kSeekSql);
   CloseAll();
-  db_ = held.Release();
+  db_ = std::move(db);
   immutable_ = immutable;
-  count_ = statements[0];
-  first_ = statements[1];
-  seek_ = statements[2];
+  count_ = std::move(count);
+  first_ = std::move(first);
+  seek_ = std::move(seek);
 }
 
 void QuestionStore::Open(const std::string& path, std::string_view table) {
@@ -461,11 +428,11 @@ void QuestionStore::Open(const std::string& path, std::string_view table) {
   if (table != kTable) throw StoreError(Quoted(table) + " is not the question table");
   FileStamp stamp;
   bool immutable = false;
-  sqlite3* db = Load(path, nullptr, nullptr, stamp, immutable);
+  sqlite::Connection db = Load(path, nullptr, nullptr, stamp, immutable);
   path_ = path;
   stamp_ = stamp;
   seen_ = stamp;
-  Take(db, immutable);
+  Take(std::move(db), immutable);
   lastCount_ = 0;
   try {
     lastCount_ = RecordCount();
@@ -476,12 +443,12 @@ void QuestionStore::Open(const std::string& path, std::string_view table) {
 }
 
 bool QuestionStore::Fresh(FileStamp& before) {
-  before = StampOf(path_, db_, &stamp_);
+  before = StampOf(path_, db_.get(), &stamp_);
   if (before == stamp_) return true;
   FileStamp stamp;
   bool immutable = false;
   try {
-    Take(Load(path_, db_, &stamp_, stamp, immutable), immutable);
+    Take(Load(path_, db_.get(), &stamp_, stamp, immutable), immutable);
   } catch (const StoreError&) {
     // The file held is still whole where another took its place or it was removed (no program
     // writes a file no name leads to); one changed in place cannot be read now.
@@ -494,7 +461,7 @@ bool QuestionStore::Fresh(FileStamp& before) {
 
 bool QuestionStore::Refresh() {
   RequireOpen();
-  if (StampOf(path_, db_, &stamp_) == seen_) return false;
+  if (StampOf(path_, db_.get(), &stamp_) == seen_) return false;
   // A file that cannot be read now, or the file held in place of one that cannot: the next
   // Refresh looks again.
   FileStamp before;
@@ -515,10 +482,10 @@ bool QuestionStore::ReadNow(Read read) {
     try {
       read();
     } catch (const StoreError&) {
-      if (StampOf(path_, db_, &stamp_) == before) throw;  // the file as it is is at fault
+      if (StampOf(path_, db_.get(), &stamp_) == before) throw;  // the file as it is is at fault
       continue;
     }
-    if (StampOf(path_, db_, &stamp_) == before) return true;
+    if (StampOf(path_, db_.get(), &stamp_) == before) return true;
   }
   return false;
 }
@@ -527,9 +494,9 @@ int QuestionStore::RecordCount() {
   RequireOpen();
   int count = 0;
   const bool read = ReadNow([&] {
-    sqlite3_reset(count_);
-    count = Step(count_, path_) ? sqlite3_column_int(count_, 0) : 0;
-    sqlite3_reset(count_);
+    count_.Reset();
+    count = Step(count_, path_) ? count_.Int(0) : 0;
+    count_.Reset();
   });
   if (read) lastCount_ = count;
   return lastCount_;
@@ -540,20 +507,17 @@ void QuestionStore::SelectIndex(std::string_view name) {
   if (!SameName(name, kIndex)) throw StoreError(TableText() + " has no index " + Quoted(name));
 }
 
-void QuestionStore::Lookup(sqlite3_stmt*& stmt, std::string_view key) {
+void QuestionStore::Lookup(Statement& stmt, std::string_view key) {
   current_.reset();
   unreadable_ = false;
   std::optional<QuestionRecord> found;
   // stmt is a member: a fresh connection taken meanwhile has put its own statement there.
   const bool read = ReadNow([&] {
-    sqlite3_stmt* const s = stmt;
     found.reset();
-    sqlite3_reset(s);
-    if (s == seek_) {
-      sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    }
-    if (Step(s, path_)) RecordOf(s, found.emplace());
-    sqlite3_reset(s);
+    stmt.Reset();
+    if (&stmt == &seek_) stmt.Bind(1, key);
+    if (Step(stmt, path_)) RecordOf(stmt, found.emplace());
+    stmt.Reset();
   });
   if (!read) {
     unreadable_ = true;
@@ -589,26 +553,27 @@ std::vector<StoredRow> QuestionStore::StoredRows() {
 void QuestionStore::EachStoredRow(
     const std::function<void(std::int64_t rowid, const StoredRow&)>& each) {
   RequireOpen();
-  Statement s{Prepare(
-      db_, "SELECT QNUM, QUEST, AN1, AN2, AN3, AN4, AN5, rowid FROM \"AnatDat\" ORDER BY rowid")};
+  Statement s =
+      Prepare(db_.get(),
+              "SELECT QNUM, QUEST, AN1, AN2, AN3, AN4, AN5, rowid FROM \"AnatDat\" ORDER BY rowid");
   StoredRow row;
-  while (Step(s.stmt)) {
-    for (int i = 0; i < 7; ++i) row[static_cast<std::size_t>(i)] = ColumnText(s.stmt, i);
-    each(sqlite3_column_int64(s.stmt, 7), row);
+  while (Step(s)) {
+    for (int i = 0; i < 7; ++i) row[static_cast<std::size_t>(i)] = s.TextView(i);
+    each(s.Int64(7), row);
   }
 }
 
 void QuestionStore::EachStoredRowOf(const std::vector<std::int64_t>& rowids,
                                     const std::function<void(const StoredRow&)>& each) {
   RequireOpen();
-  Statement s{Prepare(
-      db_, "SELECT QNUM, QUEST, AN1, AN2, AN3, AN4, AN5 FROM \"AnatDat\" WHERE rowid = ?1")};
+  Statement s = Prepare(
+      db_.get(), "SELECT QNUM, QUEST, AN1, AN2, AN3, AN4, AN5 FROM \"AnatDat\" WHERE rowid = ?1");
   StoredRow row;
   for (const std::int64_t rowid : rowids) {
-    sqlite3_reset(s.stmt);
-    sqlite3_bind_int64(s.stmt, 1, rowid);
-    if (!Step(s.stmt)) continue;
-    for (int i = 0; i < 7; ++i) row[static_cast<std::size_t>(i)] = ColumnText(s.stmt, i);
+    s.Reset();
+    s.Bind(1, rowid);
+    if (!Step(s)) continue;
+    for (int i = 0; i < 7; ++i) row[static_cast<std::size_t>(i)] = s.TextView(i);
     each(row);
   }
 }
@@ -621,16 +586,15 @@ constexpr std::string_view kNotesTable = "Notes";
 // and NOTE.
 bool HasNotesTable(sqlite3* db) {
   {
-    Statement s{Prepare(db,
-                        "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
-                        "COLLATE NOCASE")};
-    sqlite3_bind_text(s.stmt, 1, kNotesTable.data(), static_cast<int>(kNotesTable.size()),
-                      SQLITE_STATIC);
-    if (!Step(s.stmt)) return false;
+    Statement s = Prepare(db,
+                          "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 "
+                          "COLLATE NOCASE");
+    s.BindStatic(1, kNotesTable);
+    if (!Step(s)) return false;
   }
-  Statement s{Prepare(db, "SELECT name FROM pragma_table_info('Notes') ORDER BY cid")};
+  Statement s = Prepare(db, "SELECT name FROM pragma_table_info('Notes') ORDER BY cid");
   std::vector<std::string> names;
-  while (Step(s.stmt)) names.push_back(ColumnText(s.stmt, 0));
+  while (Step(s)) names.push_back(s.Text(0));
   if (names.size() != 2 || !SameName(names[0], "QNUM") || !SameName(names[1], "NOTE")) {
     std::string list;
     for (const std::string& n : names) list += (list.empty() ? "" : ", ") + Quoted(n);
@@ -646,49 +610,45 @@ bool HasNotesTable(sqlite3* db) {
 bool NotesTableReadable(sqlite3* db) {
   if (!HasNotesTable(db)) return false;
   {
-    Statement s{Prepare(db,
-                        "SELECT 1 FROM \"Notes\" WHERE typeof(QNUM) <> 'text' OR "
-                        "typeof(NOTE) <> 'text' LIMIT 1")};
-    if (Step(s.stmt)) return false;
+    Statement s = Prepare(db,
+                          "SELECT 1 FROM \"Notes\" WHERE typeof(QNUM) <> 'text' OR "
+                          "typeof(NOTE) <> 'text' LIMIT 1");
+    if (Step(s)) return false;
   }
-  Statement s{Prepare(db,
-                      "SELECT 1 FROM \"Notes\" GROUP BY rtrim(QNUM, ' ') HAVING count(*) > 1 "
-                      "LIMIT 1")};
-  return !Step(s.stmt);
+  Statement s = Prepare(db,
+                        "SELECT 1 FROM \"Notes\" GROUP BY rtrim(QNUM, ' ') HAVING count(*) > 1 "
+                        "LIMIT 1");
+  return !Step(s);
 }
 
 // The note of qnum (without trailing blanks) in db's readable notes table, in CP437: at most
 // its first kNoteWidth characters, of which no more than their bytes are read. "" when none.
-std::string ShownNote(sqlite3* db, std::string_view qnum) {
-  // The number's row and its note read in one read transaction.
-  struct ReadTransaction {
-    sqlite3* db;
-    ~ReadTransaction() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
-  };
-  const int begun = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  if (begun != SQLITE_OK) Fail(db, begun);
-  const ReadTransaction transaction{db};
+std::string ShownNote(const Connection& db, std::string_view qnum) {
+  // The number's row and its note read in one read transaction (which only reads: its end,
+  // committed or rolled back, is the same).
+  sqlite::Transaction read(db);
+  if (read.Begun() != SQLITE_OK) Fail(db.get(), read.Begun());
   sqlite3_int64 row = 0;
   {
-    Statement s{Prepare(db,
-                        "SELECT rowid FROM \"Notes\" WHERE QNUM >= ?1 AND QNUM < ?1 || '!' "
-                        "AND rtrim(QNUM, ' ') = ?1 LIMIT 1")};
-    sqlite3_bind_text(s.stmt, 1, qnum.data(), static_cast<int>(qnum.size()), SQLITE_TRANSIENT);
-    if (!Step(s.stmt)) return {};
-    row = sqlite3_column_int64(s.stmt, 0);
+    Statement s = Prepare(db.get(),
+                          "SELECT rowid FROM \"Notes\" WHERE QNUM >= ?1 AND QNUM < ?1 || '!' "
+                          "AND rtrim(QNUM, ' ') = ?1 LIMIT 1");
+    s.Bind(1, qnum);
+    if (!Step(s)) return {};
+    row = s.Int64(0);
   }
   sqlite3_blob* blob = nullptr;
-  int rc = sqlite3_blob_open(db, "main", "Notes", "NOTE", row, 0, &blob);
+  int rc = sqlite3_blob_open(db.get(), "main", "Notes", "NOTE", row, 0, &blob);
   if (rc != SQLITE_OK) {
     sqlite3_blob_close(blob);
-    Fail(db, rc);
+    Fail(db.get(), rc);
   }
   // A character is at most four bytes of UTF-8, and a byte that is none gives one '?'.
   const int size = std::min(sqlite3_blob_bytes(blob), kNoteWidth * 4);
   std::string utf8(static_cast<std::size_t>(size), '\0');
   rc = sqlite3_blob_read(blob, utf8.data(), size, 0);
   sqlite3_blob_close(blob);
-  if (rc != SQLITE_OK) Fail(db, rc);
+  if (rc != SQLITE_OK) Fail(db.get(), rc);
   std::string note = Utf8ToCp437(utf8);
   if (note.size() > static_cast<std::size_t>(kNoteWidth)) {
     note.resize(static_cast<std::size_t>(kNoteWidth));
@@ -702,22 +662,22 @@ BankNotes ReadNotes(sqlite3* db) {
   if (!HasNotesTable(db)) return {};
   BankNotes notes;
   std::map<std::string, std::string, std::less<>> trimmed;  // QNUM without trailing blanks
-  Statement s{Prepare(db,
-                      "SELECT QNUM, NOTE, typeof(QNUM) = 'text', typeof(NOTE) = 'text' "
-                      "FROM \"Notes\" ORDER BY rowid")};
-  while (Step(s.stmt)) {
-    std::string qnum = ColumnText(s.stmt, 0);
-    if (sqlite3_column_int(s.stmt, 2) == 0) {
+  Statement s = Prepare(db,
+                        "SELECT QNUM, NOTE, typeof(QNUM) = 'text', typeof(NOTE) = 'text' "
+                        "FROM \"Notes\" ORDER BY rowid");
+  while (Step(s)) {
+    std::string qnum = s.Text(0);
+    if (s.Int(2) == 0) {
       throw StoreError(table + " holds a QNUM " + Quoted(qnum) + " that is not text");
     }
-    if (sqlite3_column_int(s.stmt, 3) == 0) {
+    if (s.Int(3) == 0) {
       throw StoreError(table + " holds a note of " + Quoted(qnum) + " that is not text");
     }
     std::string key = qnum.substr(0, qnum.find_last_not_of(' ') + 1);
     if (!trimmed.emplace(key, qnum).second) {
       throw StoreError(table + " holds two notes of " + Quoted(key));
     }
-    std::string note = ColumnText(s.stmt, 1);
+    std::string note = s.Text(1);
     if (!note.empty()) notes.emplace(std::move(qnum), std::move(note));
   }
   return notes;
@@ -742,15 +702,15 @@ std::vector<std::string> NotesWithoutQuestion(const std::vector<StoredRow>& rows
 
 BankNotes QuestionStore::StoredNotes() {
   RequireOpen();
-  return ReadNotes(db_);
+  return ReadNotes(db_.get());
 }
 
 bool QuestionStore::NotesReadable() {
-  if (notesOf_ != db_) {
-    notesOf_ = db_;
+  if (notesOf_ != db_.get()) {
+    notesOf_ = db_.get();
     notesReadable_ = false;
     try {
-      notesReadable_ = NotesTableReadable(db_);
+      notesReadable_ = NotesTableReadable(db_.get());
     } catch (const StoreError&) {
     }
   }
@@ -758,7 +718,7 @@ bool QuestionStore::NotesReadable() {
 }
 
 std::string QuestionStore::Note(std::string_view qnum) {
-  if (db_ == nullptr) return {};
+  if (!db_) return {};
   while (!qnum.empty() && qnum.back() == ' ') qnum.remove_suffix(1);
   std::string note;
   try {
@@ -774,12 +734,8 @@ std::string QuestionStore::Note(std::string_view qnum) {
 }
 
 void QuestionStore::CloseAll() {
-  for (sqlite3_stmt** stmt : {&count_, &first_, &seek_}) {
-    sqlite3_finalize(*stmt);
-    *stmt = nullptr;
-  }
-  sqlite3_close(db_);
-  db_ = nullptr;
+  for (Statement* stmt : {&count_, &first_, &seek_}) stmt->Finalize();
+  db_.Close();
   notesOf_ = nullptr;
   current_.reset();
   unreadable_ = false;

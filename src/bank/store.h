@@ -12,10 +12,8 @@
 #include <vector>
 
 #include "bank/note.h"
+#include "sqlite/sqlite.h"
 #include "text/visible.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace myolex {
 
@@ -111,7 +109,7 @@ class QuestionStore {
   // Copies the current record, every column converted to CP437 and padded to its width.
   void Retrieve(QuestionRecord& record);
   void CloseAll();
-  bool IsOpen() const { return db_ != nullptr; }
+  bool IsOpen() const { return static_cast<bool>(db_); }
 
   // Every row as stored, in table order (for the bank tool's check and export).
   std::vector<StoredRow> StoredRows();
@@ -145,11 +143,11 @@ class QuestionStore {
   // file alone holding every change). held, stamped heldStamp, is the connection open now (or
   // nullptr): the header of the file it holds is read through it, as a descriptor of this
   // process's own would take its locks away on its close. Throws StoreError.
-  static sqlite3* Load(const std::string& path, sqlite3* held, const FileStamp* heldStamp,
-                       FileStamp& stamp, bool& immutable);
+  static sqlite::Connection Load(const std::string& path, sqlite3* held, const FileStamp* heldStamp,
+                                 FileStamp& stamp, bool& immutable);
   // Takes db as the connection held (closing the one held before) and prepares its statements;
   // path_ and stamp_ are left as they are.
-  void Take(sqlite3* db, bool immutable);
+  void Take(sqlite::Connection db, bool immutable);
   void RequireOpen() const;
   // Makes the connection held fit to read: a file changed since it was opened is opened again.
   // before is the file's state the read starts from. False when the file cannot be read now;
@@ -161,18 +159,18 @@ class QuestionStore {
   bool ReadNow(Read read);
   // Runs the lookup stmt (first_ or seek_, bound to key) and keeps its row as the current
   // record, or makes the store Unreadable().
-  void Lookup(sqlite3_stmt*& stmt, std::string_view key);
+  void Lookup(sqlite::Statement& stmt, std::string_view key);
   // True when the notes table of the connection held can be read (looked at once for each).
   bool NotesReadable();
 
   std::string path_;
   FileStamp stamp_;  // the state of the file when the connection held was opened
   FileStamp seen_;   // the state of the file at the last Open or Refresh that read it
-  sqlite3* db_ = nullptr;
+  sqlite::Connection db_;
   bool immutable_ = false;  // the connection reads without locks
-  sqlite3_stmt* count_ = nullptr;
-  sqlite3_stmt* first_ = nullptr;
-  sqlite3_stmt* seek_ = nullptr;
+  sqlite::Statement count_;
+  sqlite::Statement first_;
+  sqlite::Statement seek_;
   std::optional<QuestionRecord> current_;  // the current record, read by its lookup
   bool unreadable_ = false;
   int lastCount_ = 0;           // the last record count read

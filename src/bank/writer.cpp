@@ -1,7 +1,5 @@
 #include "bank/writer.h"
 
-#include <sqlite3.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -24,27 +22,22 @@ constexpr const char* kNotesIndexSql = "CREATE UNIQUE INDEX NotesQ ON Notes (QNU
 }  // namespace
 
 BankWriter::BankWriter(const std::string& path) : inMemory_(path.empty()) {
-  const int rc =
-      path.empty()
-          ? sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr)
-          : sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr);
+  const int rc = path.empty() ? db_.Open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY)
+                              : db_.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   if (rc != SQLITE_OK) {
     Fail(rc);
     return;
   }
   // A file is made safe on disk by whoever renames it into place.
-  if (!path.empty() &&
-      sqlite3_exec(db_, "PRAGMA synchronous = OFF;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+  if (!path.empty() && db_.Exec("PRAGMA synchronous = OFF;") != SQLITE_OK) {
     Fail(SQLITE_ERROR);
     return;
   }
-  if (const int r = sqlite3_exec(db_, kTableSql, nullptr, nullptr, nullptr); r != SQLITE_OK) {
+  if (const int r = db_.Exec(kTableSql); r != SQLITE_OK) {
     Fail(r);
     return;
   }
-  if (const int r = sqlite3_prepare_v2(
-          db_, "INSERT INTO AnatDat VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1, &insert_, nullptr);
+  if (const int r = insert_.Prepare(db_, "INSERT INTO AnatDat VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
       r != SQLITE_OK) {
     Fail(r);
   }
@@ -55,72 +48,50 @@ BankWriter::~BankWriter() {
 }
 
 void BankWriter::Close() {
-  sqlite3_finalize(insert_);
-  insert_ = nullptr;
-  sqlite3_finalize(insertNote_);
-  insertNote_ = nullptr;
-  sqlite3_close(db_);
-  db_ = nullptr;
+  insert_.Finalize();
+  insertNote_.Finalize();
+  db_.Close();
 }
 
 bool BankWriter::Fail(int rc) {
-  if (!failed_) error_ = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+  if (!failed_) error_ = db_.ErrorText(rc);
   failed_ = true;
   Close();
   return false;
 }
 
 bool BankWriter::Add(const StoredRow& row, std::string_view note) {
-  if (failed_ || insert_ == nullptr) return Fail(SQLITE_MISUSE);
-  for (int k = 0; k < 7; ++k) {
-    const std::string& field = row[static_cast<std::size_t>(k)];
-    sqlite3_bind_text(insert_, k + 1, field.data(), static_cast<int>(field.size()), SQLITE_STATIC);
-  }
-  const int rc = sqlite3_step(insert_);
-  sqlite3_reset(insert_);
-  if (rc != SQLITE_DONE) return Fail(rc);
+  if (failed_ || !insert_) return Fail(SQLITE_MISUSE);
+  for (int k = 0; k < 7; ++k) insert_.BindStatic(k + 1, row[static_cast<std::size_t>(k)]);
+  if (const int rc = insert_.Run(); rc != SQLITE_OK) return Fail(rc);
   if (note.empty()) return true;
-  if (insertNote_ == nullptr) {
-    if (const int r = sqlite3_exec(db_, kNotesTableSql, nullptr, nullptr, nullptr);
-        r != SQLITE_OK) {
-      return Fail(r);
-    }
-    if (const int r =
-            sqlite3_prepare_v2(db_, "INSERT INTO Notes VALUES (?1, ?2)", -1, &insertNote_, nullptr);
+  if (!insertNote_) {
+    if (const int r = db_.Exec(kNotesTableSql); r != SQLITE_OK) return Fail(r);
+    if (const int r = insertNote_.Prepare(db_, "INSERT INTO Notes VALUES (?1, ?2)");
         r != SQLITE_OK) {
       return Fail(r);
     }
   }
-  sqlite3_bind_text(insertNote_, 1, row[0].data(), static_cast<int>(row[0].size()), SQLITE_STATIC);
-  sqlite3_bind_text(insertNote_, 2, note.data(), static_cast<int>(note.size()), SQLITE_STATIC);
-  const int noted = sqlite3_step(insertNote_);
-  sqlite3_reset(insertNote_);
-  return noted == SQLITE_DONE || Fail(noted);
+  const int noted = insertNote_.BindStatic(1, row[0]).BindStatic(2, note).Run();
+  return noted == SQLITE_OK || Fail(noted);
 }
 
 bool BankWriter::Finish() {
-  if (failed_ || insert_ == nullptr) return Fail(SQLITE_MISUSE);
-  sqlite3_finalize(insert_);
-  insert_ = nullptr;
-  if (insertNote_ != nullptr) {
-    sqlite3_finalize(insertNote_);
-    insertNote_ = nullptr;
-    if (const int rc = sqlite3_exec(db_, kNotesIndexSql, nullptr, nullptr, nullptr);
-        rc != SQLITE_OK) {
-      return Fail(rc);
-    }
+  if (failed_ || !insert_) return Fail(SQLITE_MISUSE);
+  insert_.Finalize();
+  if (insertNote_) {
+    insertNote_.Finalize();
+    if (const int rc = db_.Exec(kNotesIndexSql); rc != SQLITE_OK) return Fail(rc);
   }
-  if (const int rc = sqlite3_exec(db_, kIndexSql, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
-    return Fail(rc);
-  }
+  if (const int rc = db_.Exec(kIndexSql); rc != SQLITE_OK) return Fail(rc);
   if (!inMemory_) Close();
   return true;
 }
 
 std::optional<std::string> BankWriter::Image() {
-  if (failed_ || db_ == nullptr || !inMemory_) return std::nullopt;
+  if (failed_ || !db_ || !inMemory_) return std::nullopt;
   sqlite3_int64 size = 0;
-  unsigned char* bytes = sqlite3_serialize(db_, "main", &size, 0);
+  unsigned char* bytes = sqlite3_serialize(db_.get(), "main", &size, 0);
   if (bytes == nullptr) {
     Fail(SQLITE_NOMEM);
     return std::nullopt;

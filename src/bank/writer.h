@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "bank/store.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "sqlite/sqlite.h"
 
 namespace myolex {
 
@@ -40,9 +38,9 @@ class BankWriter {
   bool Fail(int rc);
   void Close();
 
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* insert_ = nullptr;
-  sqlite3_stmt* insertNote_ = nullptr;  // once the table "Notes" is made
+  sqlite::Connection db_;
+  sqlite::Statement insert_;
+  sqlite::Statement insertNote_;  // once the table "Notes" is made
   bool inMemory_ = false;
   bool failed_ = false;
   std::string error_;

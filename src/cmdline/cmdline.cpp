@@ -10,23 +10,19 @@ namespace {
 // getopt_long's code of the long option at index i of the table (above every letter's).
 constexpr int kLongCode = 256;
 
-// How a fault names an option: by its letter when it has one.
-std::string Named(const OptionSpec& o) {
-  return o.letter != 0 ? std::string("-") + o.letter : "--" + std::string(o.name);
-}
-
 // The fault of a long option that getopt_long did not know: "--name" or "--name=VALUE" fits no
 // option, or the start of more than one.
-std::string LongFault(std::string_view word, std::span<const OptionSpec> options) {
-  const std::string_view name = word.substr(2, word.find('=') - 2);
-  std::vector<std::string> fits;
+OptionFault LongFault(std::string_view word, std::span<const OptionSpec> options) {
+  OptionFault fault;
+  fault.option = word.substr(2, word.find('=') - 2);
   for (const OptionSpec& o : options) {
-    if (o.name.starts_with(name)) fits.push_back("\"--" + std::string(o.name) + "\"");
+    if (o.name.starts_with(fault.option)) fault.fits.emplace_back(o.name);
   }
-  if (fits.size() < 2) return "unknown option \"--" + std::string(name) + "\"";
-  std::string fault = "option \"--" + std::string(name) + "\" is ambiguous: ";
-  for (std::size_t i = 0; i < fits.size(); ++i)
-    fault += (i == 0 ? "" : i + 1 == fits.size() ? " or " : ", ") + fits[i];
+  if (fault.fits.size() < 2) {
+    fault.fits.clear();
+  } else {
+    fault.kind = OptionFault::Kind::kAmbiguous;
+  }
   return fault;
 }
 
@@ -46,14 +42,57 @@ ReadArgument Operand(std::string word, bool afterEnd) {
   return a;
 }
 
-ReadArgument Fault(std::string fault) {
+ReadArgument Fault(OptionFault fault) {
   ReadArgument a;
   a.kind = ReadArgument::Kind::kFault;
   a.fault = std::move(fault);
   return a;
 }
 
+// The fault of a known option given wrong: without its value, or with one it does not take.
+OptionFault OptionGivenWrong(const OptionSpec& o, bool missingValue) {
+  OptionFault fault;
+  if (missingValue) {
+    fault.kind = OptionFault::Kind::kMissingValue;
+    fault.letter = o.letter != 0;
+    fault.option = fault.letter ? std::string(1, o.letter) : std::string(o.name);
+    fault.needs = o.needs;
+  } else {
+    fault.kind = OptionFault::Kind::kUnwantedValue;
+    fault.option = o.name;
+  }
+  return fault;
+}
+
 }  // namespace
+
+std::string Dashed(std::string_view option, bool letter) {
+  return (letter ? "-" : "--") + std::string(option);
+}
+
+std::string FaultText(const OptionFault& fault, const OptionNamer& name) {
+  const auto quoted = [&name](std::string_view option, bool letter) {
+    return "\"" + name(option, letter) + "\"";
+  };
+  switch (fault.kind) {
+    case OptionFault::Kind::kUnknown:
+      return "unknown option " + quoted(fault.option, fault.letter);
+    case OptionFault::Kind::kAmbiguous: {
+      std::string text = "option " + quoted(fault.option, false) + " is ambiguous: ";
+      for (std::size_t i = 0; i < fault.fits.size(); ++i)
+        text += (i == 0                       ? ""
+                 : i + 1 == fault.fits.size() ? " or "
+                                              : ", ") +
+                quoted(fault.fits[i], false);
+      return text;
+    }
+    case OptionFault::Kind::kMissingValue:
+      return quoted(fault.option, fault.letter) + " needs " + fault.needs;
+    case OptionFault::Kind::kUnwantedValue:
+      return quoted(fault.option, false) + " takes no value";
+  }
+  return "";
+}
 
 std::vector<ReadArgument> ReadArguments(const std::vector<std::string>& args,
                                         std::span<const OptionSpec> options) {
@@ -107,14 +146,13 @@ std::vector<ReadArgument> ReadArguments(const std::vector<std::string>& args,
     if (code == ':' || code == '?') {
       const std::size_t place = Place(optopt, options);
       const bool known = place < options.size();
-      if (code == ':' && known) {
-        read.push_back(
-            Fault("\"" + Named(options[place]) + "\" needs " + std::string(options[place].needs)));
-      } else if (optopt >= kLongCode && known) {
-        read.push_back(Fault("\"--" + std::string(options[place].name) + "\" takes no value"));
+      if (known && (code == ':' || optopt >= kLongCode)) {
+        read.push_back(Fault(OptionGivenWrong(options[place], code == ':')));
       } else if (optopt > 0 && optopt < kLongCode) {
-        read.push_back(
-            Fault("unknown option \"-" + std::string(1, static_cast<char>(optopt)) + "\""));
+        OptionFault fault;
+        fault.option = std::string(1, static_cast<char>(optopt));
+        fault.letter = true;
+        read.push_back(Fault(std::move(fault)));
       } else {
         read.push_back(Fault(LongFault(words[static_cast<std::size_t>(optind) - 1], options)));
       }

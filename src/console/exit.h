@@ -1,4 +1,5 @@
-// How the program ends from deep inside a screen: thrown, caught by main (or a test).
+// How the program ends from deep inside a screen: thrown, caught by the program's run (or a
+// test).
 #pragma once
 
 #include <stdexcept>
@@ -15,14 +16,15 @@ enum class ExitStatus : int {
   kWindowFault = 3,  // a window call the window system refuses
 };
 
-// The normal end of the program (the end screen throws it); status is what main exits with.
+// The normal end of the program (the end screen throws it); status is what the program exits
+// with.
 struct ProgramEnd {
   explicit ProgramEnd(ExitStatus why = ExitStatus::kDone) : status(static_cast<int>(why)) {}
   int status;
 };
 
-// A fault that ends the program: main restores the terminal, prints what() on standard
-// error and exits with status().
+// A fault that ends the program: once the terminal is given back, what() is written on
+// standard error (the page is told it) and the program exits with status().
 class FatalError : public std::runtime_error {
  public:
   FatalError(const std::string& message, ExitStatus status)

@@ -7,13 +7,13 @@
 namespace myolex {
 
 Quiz::Quiz(Console& console, Mouse& mouse, WindowSystem& windows, QuestionStore& store,
-           std::string databasePath, StudySession* study, AnswerReport* report)
+           TestMode& mode, std::string databasePath, AnswerReport* report)
     : console_(console),
       mouse_(mouse),
       windows_(windows),
       store_(store),
       databasePath_(std::move(databasePath)),
-      study_(study),
+      mode_(mode),
       report_(report) {}
 
 void Quiz::Run() {
@@ -44,12 +44,12 @@ void Quiz::StartUp() {
   ShowBanner();
   ShowWaitBox(24, "Checking Database Integrity...");  // while the table is opened and checked
   store_.Open(databasePath_, "AnatDat");
-  if (study_) study_->BankRead(store_, databasePath_);
+  mode_.BankRead(store_, databasePath_);
 }
 
 void Quiz::MainMenuEntry() {
   // A bank changed or replaced since it was read is read again.
-  if (store_.Refresh() && study_) study_->BankRead(store_, databasePath_);
+  if (store_.Refresh()) mode_.BankRead(store_, databasePath_);
   questionCount_ = store_.RecordCount();
   store_.SelectIndex("Q");
   store_.MoveFirst();
@@ -91,7 +91,7 @@ void Quiz::TestStart() {
   EmptyMissedMemory();
   // The range may have changed: forget which numbers were found missing.
   range_.ForgetMissing();
-  if (study_) study_->StartTest(range_.Low(), range_.High());
+  mode_.StartTest(range_.Low(), range_.High());
   const Palette& p = profile_.palette;
   console_.SetColours(p.brightWhite, p.black);
   console_.ClearScreen();

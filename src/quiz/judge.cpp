@@ -45,10 +45,15 @@ void Quiz::RepeatNotice() {
   if (!score_.RepeatPending()) return;
   const Palette& p = profile_.palette;
   if (score_.TakeRepeatNotice()) {
+    // The memory holds the answer by its number in the bank; the notice names its place now.
+    std::string earlier = turn_.earlierAnswer;
+    if (earlier.size() == 1 && earlier[0] >= '1' && earlier[0] <= '5') {
+      earlier[0] = static_cast<char>('0' + turn_.order.PlaceOf(earlier[0] - '0'));
+    }
     ShowNotice(
         "This is a Repeat of a Previously Asked Question.|"
         "Your earlier response to this question was: " +
-        turn_.earlierAnswer +
+        earlier +
         "   |"
         "and was INCORRECT. Try another Choice.          |"
         "|"
@@ -78,30 +83,21 @@ void Quiz::Judge(char digit) {
     PrintAt(7, 42, turn_.verdict);
   }
   score_.Judged(right);
-  if (!study_ && !report_) {
-    ScoreStep(digit);
-    return;
-  }
-  // In the bank's numbering of the answers; the memory keeps the same digit in study mode.
-  const int chosen = shownOrder_.StoredOf(digit - '0');
+  // The answer by its number in the bank, as the test mode and the report are told it and the
+  // memory keeps it.
+  const int chosen = turn_.order.StoredOf(digit - '0');
   const double seconds =
-      static_cast<double>(console_.backend().Monotonic() - shownAt_) / 1'000'000'000.0;
-  const int number = QuestionNumberOf(turn_.record.number).value_or(0);
-  if (report_) {
-    report_->Judged({.number = number,
-                     .chosen = chosen,
-                     .key = shownOrder_.StoredOf(turn_.correctChoice),
-                     .right = right,
-                     .seconds = seconds,
-                     .percentage = ScorePercentage(score_),
-                     .asked = score_.Asked()});
-  }
-  if (study_) {
-    study_->Judged(number, chosen, right, seconds);
-    ScoreStep(static_cast<char>('0' + chosen));
-    return;
-  }
-  ScoreStep(digit);
+      static_cast<double>(console_.backend().Monotonic() - turn_.shownAt) / 1'000'000'000.0;
+  const JudgedAnswer answer{.number = QuestionNumberOf(turn_.record.number).value_or(0),
+                            .chosen = chosen,
+                            .key = turn_.order.StoredOf(turn_.correctChoice),
+                            .right = right,
+                            .seconds = seconds,
+                            .percentage = ScorePercentage(score_),
+                            .asked = score_.Asked()};
+  if (report_) report_->Judged(answer);
+  mode_.Judged(answer);
+  ScoreStep(static_cast<char>('0' + chosen));
 }
 
 void Quiz::ScoreStep(char answered) {
@@ -116,7 +112,7 @@ void Quiz::ScoreStep(char answered) {
     PrintAt(3, 42, "SCORE: NO QUESTIONS IN DATABASE.");
   }
   console_.SetColours(p.brightWhite, p.black);
-  if (study_ && answered != 0) ShowNote();
+  if (answered != 0) ShowAfterScore();
   PromptKey(PromptMode::kContinue);
   if (answered != 0) score_.Answered(answered);
   windows_.CloseWindow(1);
@@ -124,11 +120,11 @@ void Quiz::ScoreStep(char answered) {
   if (lastKey_ == "\x1B") ShowEndScreen();
 }
 
-void Quiz::ShowNote() {
+void Quiz::ShowAfterScore() {
   // On rows 21-22, free below the last answer and above the prompt's hints; the next question's
   // cleared screen takes it away.
-  const std::string note = store_.Note(turn_.record.number);
-  const std::vector<std::string_view> rows = WrapNote(note);
+  const std::string text = mode_.AfterScore(store_, turn_.record.number);
+  const std::vector<std::string_view> rows = WrapNote(text);
   for (std::size_t k = 0; k < rows.size() && k < static_cast<std::size_t>(kNoteRows); ++k) {
     PrintAt(kNoteRow + static_cast<int>(k), 1, rows[k]);
   }

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 #include <exception>
-#include <filesystem>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -17,7 +17,7 @@
 #include "console/terminal/terminal.h"
 #include "quiz/options.h"
 #include "quiz/program.h"
-#include "quiz/studymode.h"
+#include "study/session.h"
 
 #ifndef MYOLEX_VERSION
 #error "MYOLEX_VERSION is set by the build from the project's version"
@@ -30,6 +30,11 @@
 #ifndef MYOLEX_BUILT_DATADIR
 #define MYOLEX_BUILT_DATADIR "/usr/local/share/myolex"
 #endif
+
+// --retention reads the scheduler's own range.
+static_assert(myolex::kDefaultRetention == myolex::study::Fsrs::kDefaultRetention &&
+              myolex::kLeastRetention == myolex::study::Fsrs::kMinRetention &&
+              myolex::kMostRetention == myolex::study::Fsrs::kMaxRetention);
 
 namespace {
 
@@ -69,43 +74,17 @@ myolex::BankSearchPlaces SearchPlaces() {
           MYOLEX_RELATIVE_DATADIR, MYOLEX_BUILT_DATADIR};
 }
 
-// The bank found, or none when it is no file the store can read: a FIFO, a terminal or a
-// directory is refused before anything opens it (the user has then been told).
-std::optional<std::string> Usable(const std::string& bank) {
-  const std::string fault = myolex::FileKindFault(bank);
-  if (fault.empty()) return bank;
-  Complain(bank + ": " + fault);
-  return std::nullopt;
-}
-
 // The bank to open: the one named, or the first found in the usual places; none when there is
 // nothing (the user has then been told).
 std::optional<std::string> ChooseBank(const myolex::QuizCommand& command) {
-  if (!command.bank.empty()) {
-    if (myolex::SomethingAt(command.bank)) return Usable(command.bank);
-    Complain(command.bank + ": no such file");
-    return std::nullopt;
-  }
-  const std::vector<std::string> candidates = myolex::BankCandidates(SearchPlaces());
-  for (const std::string& c : candidates) {
-    if (myolex::SomethingAt(c)) return Usable(c);
-  }
-  std::fputs(Printable(myolex::NoBankText(candidates)).c_str(), stderr);
-  return std::nullopt;
+  const myolex::BankChoice choice = myolex::ChooseBank(command.bank, SearchPlaces());
+  std::fputs(Printable(choice.complaint).c_str(), stderr);
+  return choice.bank;
 }
 
 // The characters of the texts written in the shell, as the locale says the terminal shows them.
 myolex::study::Charset ShellCharset() {
   return myolex::Utf8Locale() ? myolex::study::Charset::kUtf8 : myolex::study::Charset::kAscii;
-}
-
-// After the terminal is given back: the study run's summary on standard output, and the one
-// line of a problem with its history on standard error.
-void EndStudy(const std::optional<myolex::StudySession>& study) {
-  if (!study) return;
-  std::fputs(study->SummaryText(ShellCharset()).c_str(), stdout);
-  std::fflush(stdout);
-  if (!study->Problem().empty()) Complain(study->Problem());
 }
 
 // --history: the record of the bank's answers, without a terminal.
@@ -116,11 +95,13 @@ int ShowHistory(const myolex::QuizCommand& command) {
   bool written = true;
   std::string problem;
   try {
-    problem = myolex::WriteHistoryReport(
-        *bank, "", command.csv, ShellCharset(), [&written](std::string_view piece) {
-          written = written && std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
-          return written;
-        });
+    const auto write = [&written](std::string_view piece) {
+      written = written && std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+      return written;
+    };
+    problem = command.due
+                  ? myolex::WriteDueReport(*bank, "", command.csv, ShellCharset(), 0, write)
+                  : myolex::WriteHistoryReport(*bank, "", command.csv, ShellCharset(), write);
   } catch (const std::exception& error) {
     Complain(*bank + ": " + error.what());
     return static_cast<int>(myolex::ExitStatus::kFault);
@@ -150,7 +131,7 @@ int main(int argc, char** argv) {
     case myolex::QuizCommand::Action::kVersion:
       return Show(myolex::QuizVersionText(MYOLEX_VERSION));
     case myolex::QuizCommand::Action::kWrong:
-      Complain(command.fault);
+      Complain(myolex::ShellFaultText(*command.fault));
       return static_cast<int>(myolex::ExitStatus::kWrongUsage);
     case myolex::QuizCommand::Action::kHistory:
       return ShowHistory(command);
@@ -169,30 +150,22 @@ int main(int argc, char** argv) {
     study.emplace(myolex::StudySettings{.historyPath = "",
                                         .questionsPerTest = command.questions,
                                         .seed = std::random_device{}(),
+                                        .retention = command.retention,
                                         .unixNow = nullptr});
   }
-  std::optional<myolex::TerminalBackend> terminal;
-  try {
-    terminal.emplace();
-    myolex::RunProgram(*terminal, *bank, study ? &*study : nullptr);
-  } catch (const myolex::ProgramEnd& end) {
-    terminal.reset();
-    EndStudy(study);
-    return end.status;
-  } catch (const myolex::FatalError& error) {
-    terminal.reset();  // the terminal first, so that the message stays on the screen
-    EndStudy(study);
-    Complain(error.what());
-    return error.status();
-  } catch (const std::exception& error) {
-    terminal.reset();
-    EndStudy(study);
-    Complain(error.what());
-    return static_cast<int>(myolex::ExitStatus::kFault);
-  } catch (...) {
-    terminal.reset();
-    EndStudy(study);
-    Complain("stopped by an unexpected fault");
-    return static_cast<int>(myolex::ExitStatus::kFault);
+  const myolex::ProgramOutcome outcome =
+      myolex::RunProgram([] { return std::make_unique<myolex::TerminalBackend>(); },
+                         {.bankPath = *bank,
+                          .study = study ? &*study : nullptr,
+                          .report = nullptr,
+                          .summaryCharset = ShellCharset()});
+  // After the terminal is given back: a study run's summary on standard output and the one line
+  // of a problem with its history, then the fault that ended the run, on standard error.
+  if (outcome.study) {
+    std::fputs(outcome.study->summary.c_str(), stdout);
+    std::fflush(stdout);
+    if (!outcome.study->problem.empty()) Complain(outcome.study->problem);
   }
+  if (outcome.message) Complain(*outcome.message);
+  return outcome.status;
 }

@@ -27,7 +27,7 @@ LoopExit Quiz::EmptyAreaNotice() {
 
 void Quiz::TestOverNotice() {
   // The lines of the notice: "|" ends one, "||" leaves a blank line.
-  ShowNotice("This test is over.||Your score: " + study_->TestScoreText() +
+  ShowNotice("This test is over.||Your score: " + mode_.TestScoreText() +
              "||Enter: Choose Another Area");
   const Palette& p = profile_.palette;
   console_.SetColours(p.brightWhite, p.black);

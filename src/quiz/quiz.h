@@ -13,7 +13,7 @@
 #include "mouse/mouse.h"
 #include "quiz/report.h"
 #include "quiz/state.h"
-#include "quiz/studymode.h"
+#include "testmode/testmode.h"
 #include "window/window.h"
 
 namespace myolex {
@@ -27,20 +27,22 @@ enum class LoopExit {
   kMainMenu,   // Esc at the answer prompt, Esc on the notice that the area is empty, or the
                // key after the score of an empty table
   kAreaEmpty,  // the chosen area holds no question; the user was told so and chooses again
-  kTestDone,   // study mode: the test has had its number of answers; the user chooses again
+  kTestDone,   // the test mode ended the test (study mode: it has had its number of answers);
+               // the user chooses again
 };
 
-// The first screen row of a question's note in study mode.
+// The first of the two screen rows of what a test mode shows after the score (study mode: the
+// question's note).
 inline constexpr int kNoteRow = 21;
 
 // The quiz over its console, mouse, window system and question store.
 class Quiz {
  public:
-  // With study, the run is in study mode (the session outlives the quiz, for the summary); with
-  // report, each judged answer and each test's end are told to it.
-  Quiz(Console& console, Mouse& mouse, WindowSystem& windows, QuestionStore& store,
-       std::string databasePath = "Anatomy.dat", StudySession* study = nullptr,
-       AnswerReport* report = nullptr);
+  // The tests are of mode: the quiz's plain test (PlainMode) or study mode's session; it
+  // outlives the quiz (study mode's, for the summary). With report, each judged answer and each
+  // test's end are told to it.
+  Quiz(Console& console, Mouse& mouse, WindowSystem& windows, QuestionStore& store, TestMode& mode,
+       std::string databasePath = "Anatomy.dat", AnswerReport* report = nullptr);
 
   // --- Flow ---
   // The whole run: start-up, main menu, tests; ends by throwing ProgramEnd from the end
@@ -91,29 +93,28 @@ class Quiz {
   [[noreturn]] void ShowEndScreen();
 
   // --- Steps of a turn ---
-  // Draws numbers of the range until one is in the table (it is then current); false when
-  // every number of the range has been found missing, or the bank cannot be read now. In study
-  // mode the numbers come in the session's order, none twice in a round.
+  // Draws a question of the range as the test mode draws (it is then current); false when the
+  // area holds no question, or the bank cannot be read now.
   bool DrawQuestion();
   // Retrieves the current record and counts it as asked.
   void RetrieveQuestion();
   // Looks the retrieved question up in the missed-question memory and records it.
   void CheckMissed();
-  // Takes the "*" off the marked answer and remembers its digit, row and text. In study mode
-  // the answers are then shuffled, the marked one and the earlier answer followed.
+  // Takes the "*" off the marked answer and remembers its digit, row and text, then puts the
+  // answers in the test mode's order, the marked one followed.
   void TakeMarkOff();
   // Prints the number line, the question and the five answers.
   void ShowQuestion();
-  // The alert telling that the question was missed before (when a repeat is pending).
+  // The alert telling that the question was missed before (when a repeat is pending), the
+  // earlier answer named by the place it is shown in now.
   void RepeatNotice();
-  // Judges answer digit '1'..'5', shows verdict and score and waits for a key (score step).
+  // Judges the answer in place digit '1'..'5', tells the test mode, shows verdict and score and
+  // waits for a key (score step).
   void Judge(char digit);
-  // The score window and the prompt after it; answered is the digit judged, or 0 when no
-  // question was asked. Esc ends the program.
+  // The score window, what the test mode shows after it, and the prompt; answered is the digit
+  // of the answer judged by its number in the bank, or 0 when no question was asked. Esc ends
+  // the program.
   void ScoreStep(char answered);
-  // Study mode: the current question's note, wrapped on rows kNoteRow and the one below, in the
-  // colours set; nothing when it has none.
-  void ShowNote();
   // Empties all entries of the missed-question memory.
   void EmptyMissedMemory();
 
@@ -125,8 +126,6 @@ class Quiz {
   int QuestionCount() const { return questionCount_; }
   const std::string& TodayText() const { return todayText_; }
   const std::string& LastKey() const { return lastKey_; }
-  // The order the current question's answers are shown in (the bank's own outside study mode).
-  const AnswerOrder& ShownOrder() const { return shownOrder_; }
 
   // --- Seams: states a test or a measurement cannot reach by keys in reasonable time ---
   void Preset(const RunScore& score) { score_ = score; }
@@ -145,8 +144,11 @@ class Quiz {
   };
   // Retrieves, looks up and shows the drawn question, with the repeat notice when it is due.
   void ShowTurn();
-  // Study mode: the answers of the current turn put in a new order.
-  void ShuffleAnswers();
+  // The answers of the current turn put in the order the test mode gives.
+  void ArrangeAnswers();
+  // The test mode's text after the score, wrapped on rows kNoteRow and the one below, in the
+  // colours set; nothing when it has none.
+  void ShowAfterScore();
   // Reads keys at the answer prompt until S, Esc or a digit 1-5; judges a digit.
   TurnEnd AskAnswer();
   // The box of a wait in the middle of the screen: text flashing on row 12 from col, bright
@@ -154,7 +156,7 @@ class Quiz {
   void ShowWaitBox(int col, std::string_view text);
   // The notice that the chosen area holds no question; how the user left it.
   LoopExit EmptyAreaNotice();
-  // Study mode: the notice that the test has had its answers, with its score.
+  // The notice that the test mode ended the test, with its score.
   void TestOverNotice();
   // An alert of text in the notice box (rows 9-15, columns 14-65), bright white on blue and
   // an "OK" button; returns the alert's answer (0 for Esc).
@@ -172,7 +174,7 @@ class Quiz {
   WindowSystem& windows_;
   QuestionStore& store_;
   std::string databasePath_;
-  StudySession* study_;   // none outside study mode
+  TestMode& mode_;
   AnswerReport* report_;  // none unless someone follows the answers
 
   int questionCount_ = 0;
@@ -182,8 +184,6 @@ class Quiz {
   RunScore score_;
   TestRange range_;
   CurrentTurn turn_;
-  AnswerOrder shownOrder_;
-  Nanos shownAt_ = 0;  // when the current question was shown (study mode)
 };
 
 // The score window's percentage: right answers of those asked, rounded down; 0 when none asked.

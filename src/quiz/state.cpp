@@ -1,4 +1,4 @@
-// The quiz's state: the score's memory, the turn's marked answer, the test's range.
+// The quiz's state: the score's memory, the turn's marked answer.
 #include "quiz/state.h"
 
 #include <algorithm>
@@ -117,19 +117,6 @@ CurrentTurn CurrentTurn::Of(QuestionRecord record) {
   }
   turn.record = std::move(record);
   return turn;
-}
-
-TestRange::TestRange(int low, int high)
-    : low_(low), high_(high), seen_(static_cast<std::size_t>(std::max(0, high - low + 1))) {}
-
-void TestRange::MarkMissing(int number) {
-  seen_[Index(number)] = true;
-  ++missingCount_;
-}
-
-void TestRange::ForgetMissing() {
-  seen_.assign(seen_.size(), false);
-  missingCount_ = 0;
 }
 
 }  // namespace myolex

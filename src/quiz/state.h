@@ -1,6 +1,6 @@
 // The quiz's state, split by how long it lives: the machine profile (the whole run), the run's
-// score and missed-question memory (the whole run), the test's range (one test) and the current
-// turn (one question).
+// score and missed-question memory (the whole run) and the current turn (one question); the
+// test's range (one test) is testmode/testmode.h's.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bank/store.h"
+#include "testmode/testmode.h"
 
 namespace myolex {
 
@@ -92,7 +93,8 @@ class RunScore {
   void Retrieved();
   // Looks question number qnum up among the current test's missed questions and records it under
   // the current serial. After a wrong last answer, a match makes a repeat pending and gives the
-  // digit answered then (empty when none was recorded); the last match wins.
+  // digit answered then, the answer's number in the bank (empty when none was recorded); the
+  // last match wins.
   std::optional<std::string> RepeatOf(std::string_view qnum);
   // Takes the pending repeat: true when its notice is to be shown, false when a skip since the
   // last notice silences it (that skip is then used up). Only while RepeatPending().
@@ -101,7 +103,8 @@ class RunScore {
   void Skipped();
   // The current question's answer was judged.
   void Judged(bool right);
-  // After the score: a right answer forgets the question, a wrong one records digit with it.
+  // After the score: a right answer forgets the question, a wrong one records digit (the
+  // answer's number in the bank, whatever place it was shown in) with it.
   void Answered(char digit);
 
  private:
@@ -122,43 +125,20 @@ class RunScore {
 
 // The question being asked; the next turn overwrites it.
 struct CurrentTurn {
-  QuestionRecord record;    // as retrieved, the "*" taken off its marked answer
-  int correctChoice = 0;    // 1..5, or 0 when the question marks no answer
+  QuestionRecord record;    // as retrieved, the "*" taken off its marked answer; the answers
+                            // in the places of order once they are arranged
+  int correctChoice = 0;    // the marked answer's place 1..5, or 0 when none is marked
   std::string correctText;  // the marked answer with its "*", 150 characters, or empty
   std::string verdict;
-  std::string earlierAnswer;  // the digit answered when this question was missed before
+  std::string earlierAnswer;  // the answer (its number in the bank) when it was missed before
+  AnswerOrder order;          // the order its answers are shown in
+  std::int64_t shownAt = 0;   // when it was shown, on the device's monotonic clock
 
   // The screen row of the marked answer: 7, 10, 13, 16 or 19, or 0 when none is marked.
   int CorrectRow() const { return correctChoice == 0 ? 0 : 7 + 3 * (correctChoice - 1); }
   // The turn of a retrieved record: the "*" of every marked answer taken off (the text moved to
   // the start and padded again), the last marked one remembered as correct.
   static CurrentTurn Of(QuestionRecord record);
-};
-
-// The range of question numbers of a test and the numbers of it found missing so far.
-// Invariant: one seen flag per number of low..high, and missingCount_ counts the set ones.
-class TestRange {
- public:
-  TestRange() : TestRange(0, 0) {}
-  TestRange(int low, int high);
-
-  int Low() const { return low_; }
-  int High() const { return high_; }
-  int Size() const { return high_ - low_ + 1; }
-  // Whether number (of the range) was already sought and found missing.
-  bool FoundMissing(int number) const { return seen_[Index(number)]; }
-  void MarkMissing(int number);
-  bool AllMissing() const { return missingCount_ >= Size(); }
-  // Forgets which numbers were found missing.
-  void ForgetMissing();
-
- private:
-  std::size_t Index(int number) const { return static_cast<std::size_t>(number - low_); }
-
-  int low_;
-  int high_;
-  std::vector<bool> seen_;
-  int missingCount_ = 0;
 };
 
 }  // namespace myolex

@@ -2,7 +2,7 @@
 // catches, or one thrown out of a noexcept function): one line and abort(), as the run-time's
 // verbose handler does, but without naming the exception's type. That handler demangles the
 // type's name, and with the run-time linked in its demangler was a tenth of the program's
-// size; main catches every exception, so the line is never expected.
+// size; the program's run catches every exception, so the line is never expected.
 //
 // Linked into the program in place of the run-time's handler of the same name, which is
 // therefore never taken from the static library.

@@ -1,7 +1,6 @@
 // The question turn: drawing a question of the area, showing it and reading the answer.
 #include <array>
 #include <cmath>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -23,8 +22,8 @@ LoopExit Quiz::QuestionLoop() {
       }
       console_.ClearScreen();
     }
-    if (study_ && study_->TestOver()) {
-      // The test has had its answers: its score, then the area dialog, on a clear screen.
+    if (mode_.TestOver()) {
+      // The test mode ended the test: its score, then the area dialog, on a clear screen.
       if (!fresh) console_.ClearScreen();
       TestOverNotice();
       return LoopExit::kTestDone;
@@ -62,31 +61,12 @@ Quiz::TurnEnd Quiz::AskAnswer() {
 }
 
 bool Quiz::DrawQuestion() {
-  const int size = range_.Size();
-  if (size <= 0) return false;
-  if (study_) {
-    // The session's numbers are those of the bank as it was read: one the store no longer
-    // finds is passed over, and after two rounds of such numbers the area counts as empty.
-    for (int misses = 0; misses <= 2 * size;) {
-      const std::optional<int> number = study_->NextNumber();
-      if (!number) return false;
-      store_.SeekEqual("#" + std::to_string(*number));
-      if (!store_.EndOfTable()) return true;
-      if (store_.Unreadable()) return false;
-      ++misses;
-    }
-    return false;
-  }
-  while (!range_.AllMissing()) {
-    const auto number = static_cast<int>(std::floor(size * console_.NextRandom() + range_.Low()));
-    // A number already found missing is drawn again without asking the store.
-    if (range_.FoundMissing(number)) continue;
+  if (range_.Size() <= 0) return false;
+  return mode_.DrawQuestion(range_, [this](int number) {
     store_.SeekEqual("#" + std::to_string(number));
-    if (!store_.EndOfTable()) return true;
-    if (store_.Unreadable()) return false;
-    range_.MarkMissing(number);
-  }
-  return false;
+    if (!store_.EndOfTable()) return Sought::kFound;
+    return store_.Unreadable() ? Sought::kUnreadable : Sought::kMissing;
+  });
 }
 
 void Quiz::RetrieveQuestion() {
@@ -101,26 +81,19 @@ void Quiz::TakeMarkOff() {
   next.earlierAnswer = std::move(turn_.earlierAnswer);
   next.verdict = std::move(turn_.verdict);
   turn_ = std::move(next);
-  shownOrder_ = AnswerOrder();
-  if (study_) ShuffleAnswers();
+  ArrangeAnswers();
 }
 
-void Quiz::ShuffleAnswers() {
-  // Place k shows the stored answer StoredOf(k); what the user reads, presses and is told of
-  // is in places: the marked answer's place, and the place of the answer chosen before (the
-  // memory keeps the stored answer's digit in study mode).
-  shownOrder_ = study_->Shuffle();
+void Quiz::ArrangeAnswers() {
+  // Place k shows the stored answer StoredOf(k). What the user reads and presses is in places:
+  // the marked answer is told by its place; the answer judged is kept by its number in the bank.
+  turn_.order = mode_.OrderAnswers();
   const std::array<std::string, 5> stored = turn_.record.answers;
   for (int k = 1; k <= 5; ++k) {
     turn_.record.answers[static_cast<std::size_t>(k - 1)] =
-        stored[static_cast<std::size_t>(shownOrder_.StoredOf(k) - 1)];
+        stored[static_cast<std::size_t>(turn_.order.StoredOf(k) - 1)];
   }
-  turn_.correctChoice = shownOrder_.PlaceOf(turn_.correctChoice);
-  const std::string& earlier = turn_.earlierAnswer;
-  if (score_.RepeatPending() && earlier.size() == 1 && earlier[0] >= '1' && earlier[0] <= '5') {
-    turn_.earlierAnswer =
-        std::string(1, static_cast<char>('0' + shownOrder_.PlaceOf(earlier[0] - '0')));
-  }
+  turn_.correctChoice = turn_.order.PlaceOf(turn_.correctChoice);
 }
 
 void Quiz::ShowQuestion() {
@@ -135,7 +108,7 @@ void Quiz::ShowQuestion() {
   show(1, "Question Number: " + turn_.record.number);
   show(3, turn_.record.question);
   for (int k = 0; k < 5; ++k) show(7 + 3 * k, turn_.record.answers[static_cast<std::size_t>(k)]);
-  shownAt_ = console_.backend().Monotonic();
+  turn_.shownAt = console_.backend().Monotonic();
 }
 
 const std::string& Quiz::PromptKey(PromptMode mode) {

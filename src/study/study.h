@@ -1,6 +1,7 @@
 // Study mode's lasting part: the history of judged answers, the identity of a bank and of each
-// of its questions, the Leitner schedule that orders a study draw, and the texts the student
-// reads in the shell (the summary after a run, "myolex --history" and its CSV).
+// of its questions, each question's memory (FSRS) from which a study draw is ordered (memory.h),
+// and the texts the student reads in the shell (the summary after a run, "myolex --history" and
+// its CSV).
 //
 // Nothing here draws on the screen and nothing here throws into the quiz: a history that cannot
 // be opened or written keeps one line for Problem() and the quiz goes on without it.
@@ -19,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "sqlite/sqlite.h"
+#include "study/fsrs.h"
 
 namespace myolex::study {
 
@@ -39,11 +40,11 @@ struct AnswerRecord {
   std::string bank{};
 };
 
-// One question's place in the Leitner schedule, as the history keeps it.
-struct QuestionBox {
+// One question's memory (FSRS), as the history keeps it by the question's identity, whatever
+// bank it was asked from.
+struct QuestionMemory {
   std::string questionId;
-  int box = 1;            // 1-5
-  std::int64_t last = 0;  // time of its last answer
+  MemoryState state;
 };
 
 // The question texts of a bank by number (UTF-8, as stored), for the summaries.
@@ -75,6 +76,14 @@ class HistoryTally {
   HistoryTally();
   void Add(std::int64_t unixTime, int number, bool right, std::int64_t run);
   void Add(const AnswerRecord& a) { Add(a.unixTime, a.number, a.right, a.run); }
+
+  // The same from the totals the history keeps, in place of the answers one at a time: the
+  // answers to one question (its number, their score, the times of the first and the last), an
+  // answer taken out again (its time stays counted in Earliest and Latest), and the runs (how
+  // many, and the kRunsShown numbered last). A tally is made either way, never both.
+  void AddQuestion(int number, const Score& score, std::int64_t first, std::int64_t last);
+  void Remove(int number, bool right);
+  void SetRuns(std::size_t count, std::map<std::int64_t, RunScore> last);
 
   const Score& All() const { return all_; }
   // By area of QuizAreas(), in its order.
@@ -148,6 +157,9 @@ std::string DefaultHistoryPath(const std::string& xdgStateHome, const std::strin
 // a file that cannot be opened or written leaves the quiz going and says so in Problem().
 class History {
  public:
+  // The version of the schema this program reads and writes (PRAGMA user_version).
+  static constexpr int kSchemaVersion = 6;
+
   // Opens (making the folder 0700 and the file 0600 as needed) the history at path, "" being
   // DefaultHistoryPath of this process's environment. Never throws.
   static History Open(const std::string& bankId, const std::string& path);
@@ -175,14 +187,19 @@ class History {
   // reused): memory stays the same however long the history. False when the history could not
   // be read to its end.
   bool EachAnswer(const std::function<void(const AnswerRecord&)>& each) const;
-  // The tally of the answers of Answers() but those of run leaveOut (none left out for 0), read
-  // one at a time. Only time, number, right and run are read. whole (when given) tells whether
-  // the history was read to its end.
+  // The tally of the answers of Answers() but those of run leaveOut (none left out for 0), from
+  // the totals the history keeps: what is read grows with the questions and the runs, not with
+  // the answers (only the answers of leaveOut and of the last runs are read, and, for the
+  // questions of another bank, their answers by question). Earliest and Latest still count the
+  // times of leaveOut's answers. whole (when given) tells whether every read succeeded.
   HistoryTally Tally(std::int64_t leaveOut = 0, bool* whole = nullptr) const;
-  // The box of every question ever answered, by its identity, whatever bank it was asked
+  // The memory of every question ever answered, by its identity, whatever bank it was asked
   // from: what a study draw needs, one row per question however long the history
-  // (Schedule::FromBoxes). A changed question has a new identity and so no box yet.
-  std::vector<QuestionBox> Boxes() const;
+  // (Schedule::FromMemory). A changed question has a new identity and so no memory yet.
+  std::vector<QuestionMemory> Memory() const;
+  // The desired retention the memory's due times are worked out for as answers are kept
+  // (Fsrs::kDefaultRetention unless told).
+  void UseRetention(double retention) { fsrs_ = Fsrs(retention); }
   // This run's number in the history (0 until its first answer is kept).
   std::int64_t Run() const { return run_; }
   const std::string& BankId() const { return bankId_; }
@@ -190,12 +207,32 @@ class History {
   // "" or the one line to print when the program ends.
   const std::string& Problem() const { return problem_; }
   // Whether answers are being kept (false once the history failed to open or was found damaged).
-  bool Keeping() const { return insert_ != nullptr; }
+  bool Keeping() const { return static_cast<bool>(insert_); }
 
  private:
   History() = default;
   void Close();
+  // Opening, in its parts: OpenAt finds the place, then connects, migrates and prepares, and
+  // recovers from a damaged file by beginning a new one (once).
   void OpenAt(bool forReading);
+  // Settles path_ (the default place), refuses what is not a regular file, and for writing
+  // makes the folders and an empty private file. False when the open ends here.
+  bool FindPlace(bool forReading);
+  // Opens the connection and sets it up: SQLITE_OK or the failure.
+  int Connect(bool forReading);
+  // Makes a new file's schema or brings an older one up to kSchemaVersion (for writing only).
+  // False when the open ends here (an empty file read, or a problem said); else rc is SQLITE_OK
+  // or the failure, why its message when a rollback would have replaced it.
+  bool Migrate(bool forReading, int& rc, std::string& why);
+  // Runs the schema's steps after version, in the transaction open, and sets version to each.
+  int Upgrade(int& version);
+  // Takes the log and prepares the statements (for writing), and finds the bank's row.
+  int Prepare(bool forReading);
+  // After the failure rc: a damaged file is moved aside and true answered, to begin a new one
+  // (not again, nor for reading); anything else is the problem said, and false answered.
+  bool Recover(bool forReading, bool again, int rc, std::string why);
+  // Ends the open with problem as the reason the history is not in use.
+  void Refuse(std::string problem);
   // Takes the failure of the last call on the database: remembers it and, for a damaged file,
   // moves the file aside.
   void Fail(const std::string& doing, int code);
@@ -203,6 +240,13 @@ class History {
   // Reads the answers as EachAnswer does; full: also choice, seconds and bank (else they are
   // left as they are).
   bool Scan(bool full, const std::function<void(const AnswerRecord&)>& each) const;
+  // Tally from the totals; false when a read failed (what was read is in tally).
+  bool TallyTotals(std::int64_t leaveOut, HistoryTally& tally) const;
+  // Whether an answer of bank (a row of banks) to question counts for this history: one to one
+  // of its questions, or with no questions given, one from its bank.
+  bool Counts(std::int64_t bank, std::string_view question) const {
+    return questionIds_.empty() ? bank == bankRow_ : questionIds_.contains(question);
+  }
 
   // Looks a question identity up without making a string of it.
   struct IdHash {
@@ -214,9 +258,11 @@ class History {
   std::string path_;
   // empty: answers are chosen by the bank
   std::unordered_set<std::string, IdHash, std::equal_to<>> questionIds_;
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* insert_ = nullptr;
-  sqlite3_stmt* box_ = nullptr;
+  sqlite::Connection db_;
+  sqlite::Statement insert_;
+  sqlite::Statement readMemory_;   // one question's memory
+  sqlite::Statement writeMemory_;  // and its memory after an answer
+  Fsrs fsrs_;
   std::int64_t bankRow_ = 0;
   std::int64_t run_ = 0;
   std::string openProblem_;  // why the history is not in use, or what happened at opening
@@ -255,39 +301,6 @@ class Sha256 {
 // number, then by QNUM as stored, rows alike kept in table order), the digest is BankIdentity's.
 void AddIdentityRow(Sha256& hash, const std::array<std::string, 7>& row);
 bool BeforeInIdentity(const std::string& qnumA, const std::string& qnumB);
-
-// The Leitner boxes of one bank's questions. Invariant: every box is 1-5.
-class Schedule {
- public:
-  static constexpr int kBoxes = 5;
-  // Days after its last answer that a question of each box is due again.
-  static constexpr std::array<int, kBoxes> kDueDays = {0, 1, 3, 7, 15};
-
-  // answers: one bank's answers, oldest first; now: the time the order is for.
-  Schedule(const std::vector<AnswerRecord>& answers, std::int64_t now);
-  // The same schedule from the boxes the history keeps (History::Boxes()): quicker at start-up.
-  static Schedule FromBoxes(const std::vector<QuestionBox>& boxes, std::int64_t now);
-  // 1-5: a right answer moves the question up a box (at most 5), a wrong one back to box 1;
-  // unseen questions are in box 1.
-  int Box(const std::string& questionId) const;
-  // Whether the question is due: unseen, or its box's days have passed since its last answer.
-  bool Due(const std::string& questionId) const;
-  // The numbers in the order of a study draw: first the questions missed last time they were
-  // asked (box 1), then the unseen and the due, longest unseen first, then the rest, soonest due
-  // first. Ties are broken by a shuffle from seed.
-  std::vector<int> Order(const std::vector<std::pair<int, std::string>>& numbersAndIds,
-                         std::uint64_t seed) const;
-
- private:
-  struct State {
-    int box = 1;
-    std::int64_t last = 0;  // time of the last answer
-  };
-  static std::int64_t DueTime(const State& s);
-  explicit Schedule(std::int64_t now) : now_(now) {}
-  std::unordered_map<std::string, State> states_;
-  std::int64_t now_;
-};
 
 // A test area by its range of question numbers (both ends included).
 struct StudyArea {

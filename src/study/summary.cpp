@@ -218,6 +218,46 @@ void HistoryTally::Add(std::int64_t unixTime, int number, bool right, std::int64
   it->second.score.Add(right);
 }
 
+void HistoryTally::AddQuestion(int number, const Score& score, std::int64_t first,
+                               std::int64_t last) {
+  if (score.asked <= 0) return;
+  if (all_.asked == 0) {
+    earliest_ = first;
+    latest_ = last;
+  } else {
+    earliest_ = std::min(earliest_, first);
+    latest_ = std::max(latest_, last);
+  }
+  all_.asked += score.asked;
+  all_.right += score.right;
+  for (std::size_t i = 0; i < bounds_.size(); ++i) {
+    if (number >= bounds_[i].first && number <= bounds_[i].second) {
+      areas_[i].asked += score.asked;
+      areas_[i].right += score.right;
+    }
+  }
+  if (score.asked > score.right) missed_[number] += score.asked - score.right;
+}
+
+void HistoryTally::Remove(int number, bool right) {
+  all_.asked -= 1;
+  all_.right -= right ? 1 : 0;
+  for (std::size_t i = 0; i < bounds_.size(); ++i) {
+    if (number >= bounds_[i].first && number <= bounds_[i].second) {
+      areas_[i].asked -= 1;
+      areas_[i].right -= right ? 1 : 0;
+    }
+  }
+  if (const auto it = missed_.find(number); !right && it != missed_.end() && --it->second == 0) {
+    missed_.erase(it);
+  }
+}
+
+void HistoryTally::SetRuns(std::size_t count, std::map<std::int64_t, RunScore> last) {
+  runCount_ = count;
+  lastRuns_ = std::move(last);
+}
+
 HistoryCsvWriter::HistoryCsvWriter(std::string bankId, const QuestionTexts& questions, Write write)
     : bankId_(std::move(bankId)), questions_(questions), write_(std::move(write)) {
   out_ = "time,bank,run,number,question_id,choice,result,seconds,question\n";

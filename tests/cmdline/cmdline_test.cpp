@@ -32,7 +32,7 @@ std::string Reading(const std::vector<std::string>& args) {
         text += (a.afterEnd ? "[--] " : "") + a.value;
         break;
       case ReadArgument::Kind::kFault:
-        text += "!" + a.fault;
+        text += "!" + FaultText(a.fault);
         break;
     }
   }
@@ -88,6 +88,35 @@ TEST(CommandLineReading, FaultsAreReadInTheirPlaceAndTheReadingGoesOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     EXPECT_EQ(Reading(c.args), c.reading);
+  }
+}
+
+TEST(CommandLineReading, AFaultNamesEachOptionAsTheProgramNamesIt) {
+  // A program's own names: a letter as "[x!]", a long name as "[name]".
+  const OptionNamer bracketed = [](std::string_view option, bool letter) {
+    return "[" + std::string(option) + (letter ? "!" : "") + "]";
+  };
+  struct Case {
+    std::string arg;
+    OptionFault::Kind kind;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"--colour=red", OptionFault::Kind::kUnknown, "unknown option \"[colour]\""},
+      {"-x", OptionFault::Kind::kUnknown, "unknown option \"[x!]\""},
+      {"--h", OptionFault::Kind::kAmbiguous,
+       "option \"[h]\" is ambiguous: \"[help]\" or \"[history]\""},
+      {"--output", OptionFault::Kind::kMissingValue, "\"[o!]\" needs a file name"},
+      {"--questions", OptionFault::Kind::kMissingValue, "\"[questions]\" needs a number"},
+      {"--help=1", OptionFault::Kind::kUnwantedValue, "\"[help]\" takes no value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    const std::vector<ReadArgument> read = ReadArguments({c.arg}, kOptions);
+    ASSERT_EQ(read.size(), 1u);
+    ASSERT_EQ(read[0].kind, ReadArgument::Kind::kFault);
+    EXPECT_EQ(read[0].fault.kind, c.kind);
+    EXPECT_EQ(FaultText(read[0].fault, bracketed), c.text);
   }
 }
 

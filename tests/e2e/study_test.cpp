@@ -287,7 +287,8 @@ TEST(StudyEndToEnd, TheAnswersAreKeptShownInTheShellAndTheMissedQuestionComesFir
               "Missed most often:\n"
               "  #81   1 time    What is the insertion of the deltoid muscle?\n"
               "Last runs:\n"
-              "  YYYY-MM-DD HH:MM  █████████████▍        67% of 3\n");
+              "  YYYY-MM-DD HH:MM  █████████████▍        67% of 3\n"
+              "Due in the next 7 days, Upper Extremity O&I: 0 today, then 1 0 2 0 0 0 0\n");
   }
   EXPECT_EQ(MaskedTimes(History(home)),
             "Myolex study history: 3 answers in 1 run, YYYY-MM-DD to YYYY-MM-DD\n"
@@ -310,6 +311,31 @@ TEST(StudyEndToEnd, TheAnswersAreKeptShownInTheShellAndTheMissedQuestionComesFir
   }
   EXPECT_EQ(rows, (std::map<std::string, std::string>{
                       {"80", "4 right"}, {"81", "wrong"}, {"82", "3 right"}}));
+  // The schedule: each question answered with its memory (a first answer right or wrong), and
+  // what is due when.
+  const std::string dueCsv = History(home, {"--due", "--csv"});
+  EXPECT_TRUE(dueCsv.starts_with(
+      "number,question_id,reviews,lapses,stability,difficulty,last_review,due\n"))
+      << dueCsv;
+  std::vector<std::string> memory;
+  for (const std::string& row : CsvRows(dueCsv)) {
+    static const std::regex fields(
+        R"(^(\d+),[0-9a-f]{32},1,0,([0-9.]+),([0-9.]+),)"
+        R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ,\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(row, m, fields)) << row;
+    memory.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str());
+  }
+  EXPECT_EQ(memory, (std::vector<std::string>{"80 2.3065 2.11810397", "81 0.212 6.4133",
+                                              "82 2.3065 2.11810397"}));
+  const std::string due = History(home, {"--due"});
+  EXPECT_NE(due.find("Upper Extremity O&I: 3 of 3 answered, mean predicted retention now 100%\n"
+                     "  today                               0\n"
+                     "  tomorrow    ██████████              1\n"
+                     "  in 2 days                           0\n"
+                     "  in 3 days   ████████████████████    2\n"),
+            std::string::npos)
+      << due;
 
   Terminal t(OnStudyBank(home, {"--study"}));
   ASSERT_TRUE(EnterSecondArea(t));

@@ -19,8 +19,9 @@ const bank = path.join(site, 'Anatomy.dat');
 function pack(options, bankPath = bank) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'myolex-scorm-'));
   const zip = path.join(dir, 'package.zip');
-  execFileSync('python3', [path.join(top, 'tools/web/site.py'), 'scorm', site, bankPath, zip, ...options],
-               {stdio: 'pipe'});
+  execFileSync('python3', [path.join(top, 'tools/web/site.py'), 'scorm', site, bankPath, zip, ...options], {
+    stdio: 'pipe',
+  });
   return unpack(zip, dir);
 }
 
@@ -31,17 +32,25 @@ function unpack(zip, dir = fs.mkdtempSync(path.join(os.tmpdir(), 'myolex-scorm-'
   const walk = (d) => {
     for (const e of fs.readdirSync(d, {withFileTypes: true})) {
       const p = path.join(d, e.name);
-      if (e.isDirectory()) walk(p); else files.push(path.relative(into, p));
+      if (e.isDirectory()) walk(p);
+      else files.push(path.relative(into, p));
     }
   };
   walk(into);
-  return {dir, into, files: files.sort(), manifest: fs.readFileSync(path.join(into, 'imsmanifest.xml'), 'utf8')};
+  return {
+    dir,
+    into,
+    files: files.sort(),
+    manifest: fs.readFileSync(path.join(into, 'imsmanifest.xml'), 'utf8'),
+  };
 }
 
 // xmllint's word on a manifest: status 0 and "validates", or its faults.
 function validate(manifestPath) {
-  const r = spawnSync('xmllint', ['--noout', '--schema', path.join(here, 'scorm12.xsd'), manifestPath],
-                      {cwd: here, encoding: 'utf8'});
+  const r = spawnSync('xmllint', ['--noout', '--schema', path.join(here, 'scorm12.xsd'), manifestPath], {
+    cwd: here,
+    encoding: 'utf8',
+  });
   return {ok: r.status === 0 && r.stderr.includes('validates'), said: r.stderr};
 }
 
@@ -55,8 +64,12 @@ test('the built package: a manifest of one SCO that validates, naming every file
     assert.equal((p.manifest.match(/<item /g) || []).length, 1);
     assert.match(p.manifest, /<title>Myolex: Anatomy<\/title>/);
     const named = [...p.manifest.matchAll(/<file href="([^"]+)"\/>/g)].map((m) => m[1]).sort();
-    assert.deepEqual(named, p.files.filter((f) => f !== 'imsmanifest.xml'));
-    for (const f of ['index.html', 'myolex.wasm', 'Anatomy.dat', 'scorm.js']) assert.ok(p.files.includes(f), f);
+    assert.deepEqual(
+      named,
+      p.files.filter((f) => f !== 'imsmanifest.xml'),
+    );
+    for (const f of ['index.html', 'myolex.wasm', 'Anatomy.dat', 'scorm.js'])
+      assert.ok(p.files.includes(f), f);
     assert.ok(!p.files.includes('myolex-bank.wasm'), 'the bank tool stays out');
     assert.deepEqual(fs.readFileSync(path.join(p.into, 'Anatomy.dat')), fs.readFileSync(bank));
   } finally {
@@ -64,16 +77,24 @@ test('the built package: a manifest of one SCO that validates, naming every file
   }
 });
 
-test('the course\'s options: a title of any text, a mastery score, study mode; wrong ones refused', () => {
+test("the course's options: a title of any text, a mastery score, study mode; wrong ones refused", () => {
   const fixture = fs.mkdtempSync(path.join(os.tmpdir(), 'myolex-scorm-bank-'));
   const ownBank = path.join(fixture, 'Head_and neck.dat');
   fs.copyFileSync(bank, ownBank);
   const cases = [
     {options: [], bank: ownBank, title: 'Myolex: Head and neck', mastery: null, parameters: null},
-    {options: ['--title', 'Anatomy & <Physiology> "1"', '--mastery', '80'], title: 'Anatomy &amp; &lt;Physiology&gt; "1"',
-     mastery: '80', parameters: null},
-    {options: ['--study', '--questions', '20', '--mastery', '0'], title: 'Myolex: Anatomy', mastery: '0',
-     parameters: '?study&amp;questions=20'},
+    {
+      options: ['--title', 'Anatomy & <Physiology> "1"', '--mastery', '80'],
+      title: 'Anatomy &amp; &lt;Physiology&gt; "1"',
+      mastery: '80',
+      parameters: null,
+    },
+    {
+      options: ['--study', '--questions', '20', '--mastery', '0'],
+      title: 'Myolex: Anatomy',
+      mastery: '0',
+      parameters: '?study&amp;questions=20',
+    },
   ];
   try {
     for (const c of cases) {
@@ -88,8 +109,11 @@ test('the course\'s options: a title of any text, a mastery score, study mode; w
         fs.rmSync(p.dir, {recursive: true, force: true});
       }
     }
-    for (const [options, bankPath] of [[['--mastery', '101'], bank], [['--title', ''], bank],
-                                       [[], path.join(top, 'tests/fixtures/one_per_area.csv')]]) {
+    for (const [options, bankPath] of [
+      [['--mastery', '101'], bank],
+      [['--title', ''], bank],
+      [[], path.join(top, 'tests/fixtures/one_per_area.csv')],
+    ]) {
       assert.throws(() => pack(options, bankPath), /site\.py: /, `${options} ${bankPath}`);
     }
   } finally {

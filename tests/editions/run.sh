@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The SCORM 1.2 package and the page's platform code: in Node (the run-time code on stand-ins,
-# the manifest by xmllint against the SCORM 1.2 schemas), then in headless Chromium with
-# scorm-again as the platform. Needs ./build.sh scorm first (and tests/web/run.sh's packages).
-# The schemas and the platform come from the lock file here.
+# The browser edition's other forms: in Node, the page's platform code on stand-ins and the SCORM
+# package's manifest by xmllint against the SCORM 1.2 schemas; then in headless Chromium (one
+# browser) the package under scorm-again's SCORM 1.2 API, the site offline and installable, and
+# the single file from a folder. Needs ./build.sh web and ./build.sh scorm first, and
+# tests/web/run.sh's packages (puppeteer-core). The schemas and the platform come from the lock
+# file here.
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$(cd ../.. && pwd)
@@ -19,5 +21,9 @@ if ! cmp -s package-lock.json node_modules/.myolex-lock.json 2>/dev/null; then
   cp package-lock.json node_modules/.myolex-lock.json
 fi
 [[ -f $top/build-web/myolex-scorm.zip ]] || { echo "No build-web/myolex-scorm.zip: run ./build.sh scorm first" >&2; exit 1; }
-export MYOLEX_SITE=$top/build-web/site
+[[ -f $top/build-web/myolex.html ]] || { echo "No build-web/myolex.html: run ./build.sh web first" >&2; exit 1; }
+[[ -d ../web/node_modules/puppeteer-core ]] || { echo "No puppeteer-core: run tests/web/run.sh first" >&2; exit 1; }
+export MYOLEX_SITE=$top/build-web/site MYOLEX_NATIVE=${MYOLEX_NATIVE:-$top/build-web/host}
+cmake --build "$MYOLEX_NATIVE" -j "$(nproc)" --target myolex-bank >/dev/null
 node --test scorm.test.mjs package.test.mjs
+node --test browser.test.mjs

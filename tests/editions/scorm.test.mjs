@@ -2,8 +2,16 @@
 // the API, study mode's schedule in 4,096 characters, and a platform that fails.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {findApi, encodeSchedule, decodeSchedule, bankTag, moveBox, timespan, ScormSession,
-        SUSPEND_LIMIT} from '../../web/scorm.js';
+import {
+  findApi,
+  encodeSchedule,
+  decodeSchedule,
+  bankTag,
+  moveBox,
+  timespan,
+  ScormSession,
+  SUSPEND_LIMIT,
+} from '../../web/scorm.js';
 
 test('the API is found in the window, its parents (7 steps at most), then the opener; a frame of another site ends a line', () => {
   const api = {name: 'platform'};
@@ -19,24 +27,32 @@ test('the API is found in the window, its parents (7 steps at most), then the op
   assert.equal(findApi(chain(7)), api);
   assert.equal(findApi(chain(8)), null, 'more than 7 steps up');
   assert.equal(findApi({parent: null, opener: chain(2)}), api, 'the opener and its parents');
-  const foreign = {get API() { throw new Error('SecurityError'); }};
+  const foreign = {
+    get API() {
+      throw new Error('SecurityError');
+    },
+  };
   foreign.parent = foreign;
   assert.equal(findApi({parent: foreign, opener: chain(1)}), api, 'past a foreign frame to the opener');
   assert.equal(findApi({parent: null}), null);
 });
 
-test('study mode\'s schedule: the bundled bank\'s 1,000 questions fit in 4,096 characters and come back as they were', () => {
+test("study mode's schedule: the bundled bank's 1,000 questions fit in 4,096 characters and come back as they were", () => {
   const tag = bankTag(new Uint8Array([1, 2, 3]));
   const now = 1_800_000_000;
   const boxes = new Map();
-  for (let n = 1; n <= 1000; ++n) boxes.set(n, {box: 1 + (n % 5), last: (Math.floor(now / 3600) - n * 7) * 3600});
+  for (let n = 1; n <= 1000; ++n)
+    boxes.set(n, {box: 1 + (n % 5), last: (Math.floor(now / 3600) - n * 7) * 3600});
   const text = encodeSchedule(tag, boxes);
   assert.ok(text.length <= SUSPEND_LIMIT, `${text.length} characters`);
   assert.deepEqual(decodeSchedule(text, tag), boxes);
   // Gaps in the numbering, a number past the 15-bit gap, and times 4 years apart (the oldest
   // come back as the oldest the span keeps).
-  const sparse = new Map([[3, {box: 1, last: now}], [90000, {box: 5, last: now - 3600}],
-                          [90001, {box: 2, last: now - 4 * 365 * 86400}]]);
+  const sparse = new Map([
+    [3, {box: 1, last: now}],
+    [90000, {box: 5, last: now - 3600}],
+    [90001, {box: 2, last: now - 4 * 365 * 86400}],
+  ]);
   const back = decodeSchedule(encodeSchedule(tag, sparse), tag);
   assert.deepEqual([...back.keys()], [3, 90000, 90001]);
   assert.equal(back.get(3).box, 1);
@@ -61,7 +77,7 @@ test('a larger bank keeps the questions answered most recently within 4,096 char
   assert.equal(Math.min(...kept.keys()), 3001 - kept.size);
 });
 
-test('a judged answer moves its box as the program\'s schedule does; times as SCORM writes them', () => {
+test("a judged answer moves its box as the program's schedule does; times as SCORM writes them", () => {
   const boxes = new Map();
   moveBox(boxes, 7, true, 100);
   assert.deepEqual(boxes.get(7), {box: 2, last: 100});
@@ -109,7 +125,8 @@ test('a platform that fails is told once with its error code, and never stops th
   said.length = 0;
   const failing = platform({commit: 'false', code: '391'});
   const b = new ScormSession(failing, {say: (t) => said.push(t)});
-  for (let k = 0; k < 3; ++k) b.judged({number: 1, chosen: 1, key: 1, right: true, seconds: 1, percentage: 100});
+  for (let k = 0; k < 3; ++k)
+    b.judged({number: 1, chosen: 1, key: 1, right: true, seconds: 1, percentage: 100});
   b.finish();
   assert.equal(said.length, 1);
   assert.match(said[0], /LMSCommit failed \(error 391/);
@@ -118,7 +135,9 @@ test('a platform that fails is told once with its error code, and never stops th
   // A platform that throws is a failure too.
   said.length = 0;
   const throwing = platform();
-  throwing.LMSSetValue = () => { throw new Error('gone'); };
+  throwing.LMSSetValue = () => {
+    throw new Error('gone');
+  };
   const c = new ScormSession(throwing, {say: (t) => said.push(t)});
   c.judged({number: 1, chosen: 1, key: 1, right: true, seconds: 1, percentage: 100});
   assert.equal(said.length, 1);

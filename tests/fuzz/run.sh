@@ -3,7 +3,7 @@
 # their own build directory and runs each for a bounded time on its corpus.
 #
 #   tests/fuzz/run.sh              every target for MYOLEX_FUZZ_SECONDS (default 60) seconds
-#   tests/fuzz/run.sh csv          one target (csv, formats, store or keys)
+#   tests/fuzz/run.sh csv          one target (csv, formats, store, keys or terminfo)
 #   tests/fuzz/run.sh merge [T]    adds what a run found new to the committed corpus
 #
 # The committed corpus (tests/fuzz/corpus/<target>/, with the dictionary <target>.dict where
@@ -15,7 +15,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${MYOLEX_FUZZ_BUILD:-$root/build-fuzz}"
 seconds="${MYOLEX_FUZZ_SECONDS:-60}"
-targets=(csv formats store keys)
+targets=(csv formats store keys terminfo)
 
 mode=run
 if [[ "${1:-}" == merge ]]; then

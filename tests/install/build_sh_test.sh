@@ -29,7 +29,7 @@ cp "$build_sh" "$work/tree/build.sh"
 out=$(PATH="$work/bin" bash "$work/tree/build.sh" run 2>&1)
 code=$?
 [[ $code -eq 1 ]] || fail "without CMake: status $code, expected 1"
-[[ $out == *"No apt-get here: this needs a C++20 compiler"*"CMake 3.25 or later"*"ncurses"*"SQLite 3"* ]] ||
+[[ $out == *"No apt-get here: this needs a C++20 compiler"*"CMake 3.25 or later"*"SQLite 3"* ]] ||
   fail "without CMake: the needs are named"
 [[ $out == *"Missing: CMake 3.25 or later."* ]] || fail "without CMake: the missing one is named"
 [[ $out == *"brew install"* ]] || fail "without CMake: the way to get it on macOS is named"

@@ -65,7 +65,60 @@ TEST(QuizCommandLine, EachArgumentListGivesItsActionBankOrFault) {
     const QuizCommand command = ParseQuizCommand(c.args);
     EXPECT_EQ(command.action, c.action);
     EXPECT_EQ(command.bank, c.bank);
-    EXPECT_EQ(command.fault, c.fault);
+    EXPECT_EQ(command.fault ? ShellFaultText(*command.fault) : "", c.fault);
+  }
+}
+
+TEST(QuizCommandLine, TheRetentionAndTheScheduleOptionsAndTheirFaults) {
+  struct Case {
+    std::vector<std::string> args;
+    double retention;  // 0 for a fault
+    bool due = false;
+    bool csv = false;
+    std::string fault = "";
+  };
+  const std::string tryHelp = "; try \"myolex --help\"";
+  const std::string range = "\"--retention\" takes a number from 0.70 to 0.97 (\"";
+  const Case cases[] = {
+      {{"--study"}, 0.90},
+      {{"--study", "--retention", "0.85"}, 0.85},
+      {{"--study", "--retention=.7"}, 0.70},
+      {{"--retention", "0.97", "--study"}, 0.97},
+      {{"--history", "--due"}, 0.90, true},
+      {{"--due", "--csv", "--history", "b.dat"}, 0.90, true, true},
+      {{"--study", "--retention", "0.69"}, 0, false, false, range + "0.69\" is not one)" + tryHelp},
+      {{"--study", "--retention", "0.971"},
+       0,
+       false,
+       false,
+       range + "0.971\" is not one)" + tryHelp},
+      {{"--study", "--retention", "90%"}, 0, false, false, range + "90%\" is not one)" + tryHelp},
+      {{"--study", "--retention", "nan"}, 0, false, false, range + "nan\" is not one)" + tryHelp},
+      {{"--study", "--retention", "8e-1"}, 0, false, false, range + "8e-1\" is not one)" + tryHelp},
+      {{"--study", "--retention", "0.8.1"},
+       0,
+       false,
+       false,
+       range + "0.8.1\" is not one)" + tryHelp},
+      {{"--study", "--retention=1"}, 0, false, false, range + "1\" is not one)" + tryHelp},
+      {{"--study", "--retention"}, 0, false, false, "\"--retention\" needs a number" + tryHelp},
+      {{"--retention", "0.8"}, 0, false, false, "\"--retention\" needs \"--study\"" + tryHelp},
+      {{"--history", "--retention", "0.8"},
+       0,
+       false,
+       false,
+       "\"--history\" shows the record without a quiz: it takes no \"--retention\"" + tryHelp},
+      {{"--due"}, 0, false, false, "\"--due\" needs \"--history\"" + tryHelp},
+      {{"--study", "--due"}, 0, false, false, "\"--due\" needs \"--history\"" + tryHelp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const QuizCommand command = ParseQuizCommand(c.args);
+    EXPECT_EQ(command.fault ? ShellFaultText(*command.fault) : "", c.fault);
+    if (!c.fault.empty()) continue;
+    EXPECT_EQ(command.retention, c.retention);
+    EXPECT_EQ(command.due, c.due);
+    EXPECT_EQ(command.csv, c.csv);
   }
 }
 
@@ -145,12 +198,43 @@ TEST(QuizCommandLine, TheStudyOptionsAndTheirFaults) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     const QuizCommand command = ParseQuizCommand(c.args);
     EXPECT_EQ(command.action, c.action);
-    EXPECT_EQ(command.fault, c.fault);
+    EXPECT_EQ(command.fault ? ShellFaultText(*command.fault) : "", c.fault);
     if (c.action == Action::kWrong) continue;
     EXPECT_EQ(command.bank, c.bank);
     EXPECT_EQ(command.study, c.study);
     EXPECT_EQ(command.questions, c.questions);
     EXPECT_EQ(command.csv, c.csv);
+  }
+}
+
+TEST(QuizCommandLine, AFaultNamesEveryOptionAsTheEditionNamesIt) {
+  // An edition's own names: the page's address, say, names its parameters without dashes.
+  const OptionNamer bare = [](std::string_view option, bool letter) {
+    return letter ? Dashed(option, letter) : std::string(option);
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{"--study=1"}, "\"study\" takes no value"},
+      {{"-x"}, "unknown option \"-x\""},
+      {{"--study", "--questions"}, "\"questions\" needs a number"},
+      {{"--study", "--questions=0"},
+       "\"questions\" takes a number from 1 to 100000 (\"0\" is not one)"},
+      {{"--questions=2"}, "\"questions\" needs \"study\""},
+      {{"--history", "--questions=2"},
+       "\"history\" shows the record without a quiz: it takes no \"questions\""},
+      {{"--csv"}, "\"csv\" needs \"history\""},
+      // An argument is quoted as given, whatever it holds.
+      {{"--study", "--questions=\"--study\""},
+       "\"questions\" takes a number from 1 to 100000 (\"\"--study\"\" is not one)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const QuizCommand command = ParseQuizCommand(c.args);
+    ASSERT_TRUE(command.fault.has_value());
+    EXPECT_EQ(QuizFaultText(*command.fault, bare), c.text);
   }
 }
 
@@ -235,6 +319,31 @@ TEST(BankSearch, OnlyAPlaceWithNothingAtItIsPassedOver) {
             "  /d/myolex/Anatomy.dat\n"
             "Build one from a spreadsheet with \"myolex-bank build QUESTIONS.csv -o Anatomy.dat\"\n"
             "(\"myolex-bank template\" writes a starting one), or name one: \"myolex BANK\".\n");
+}
+
+TEST(BankSearch, ANamedBankIsTakenOrRefusedInOneLine) {
+  const testing::TempDir dir;
+  std::ofstream(dir / "file") << "x";
+  std::filesystem::create_directory(dir / "folder");
+  const BankSearchPlaces nowhere{"", "", "", "", ""};
+  struct Case {
+    std::string named;
+    std::optional<std::string> bank;
+    std::string complaint;
+  };
+  const Case cases[] = {
+      {dir / "file", dir / "file", ""},
+      {dir / "gone", std::nullopt, "myolex: " + (dir / "gone") + ": no such file\n"},
+      {dir / "folder", std::nullopt,
+       "myolex: " + (dir / "folder") + ": not a question database (it is a directory)\n"},
+      {dir / "two\nlines", std::nullopt, "myolex: " + (dir / "two lines") + ": no such file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    const BankChoice choice = ChooseBank(c.named, nowhere);
+    EXPECT_EQ(choice.bank, c.bank);
+    EXPECT_EQ(choice.complaint, c.complaint);
+  }
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "quiz/studymode.h"
 #include "quiz_fixture.h"
+#include "study/session.h"
 #include "support/temp_dir.h"
 
 namespace myolex::testing {
@@ -81,7 +81,7 @@ struct StudyRig : WindowStack<StudentBackend> {
   // choose(showing index, showing) gives the place to press; 0 presses S.
   StudyRig(const std::vector<StoredRow>& rows, int questionsPerTest,
            std::function<int(std::size_t, const Showing&)> choose, const BankNotes& notes = {},
-           std::vector<CarriedBox> carried = {})
+           std::vector<CarriedMemory> carried = {})
       : bank(rows, notes),
         historyPath(historyDir / "history.db"),
         session(StudySettings{.historyPath = historyPath,
@@ -119,7 +119,7 @@ struct StudyRig : WindowStack<StudentBackend> {
       if (text(23, 25, 53) == "Which is the Correct Answer ?") {
         Showing s;
         s.number = *QuestionNumberOf(quiz.Turn().record.number);
-        s.order = quiz.ShownOrder();
+        s.order = quiz.Turn().order;
         for (int k = 0; k < 5; ++k) s.places[k] = text(7 + 3 * k, 1, 13);
         s.correctPlace = quiz.Turn().correctChoice;
         s.noteRowsAsked = ScreenRows(console.Cells(), 21, 22);
@@ -147,7 +147,7 @@ struct StudyRig : WindowStack<StudentBackend> {
   StudySession session;
   QuestionStore store;
   RecordedReport report;
-  Quiz quiz{console, mouse, windows, store, bank.path(), &session, &report};
+  Quiz quiz{console, mouse, windows, store, session, bank.path(), &report};
   std::vector<Showing> showings;
   std::string notice;
   std::string testOver;  // rows 8-16 at the notice that the test is over
@@ -207,11 +207,12 @@ TEST(StudyMode, EveryQuestionOfTheAreaOnceARoundAndATestOfNAnswers) {
     for (std::size_t k = 0; k < 5; ++k) drawn.insert(rig.showings[5 * round + k].number);
     EXPECT_EQ(drawn, (std::multiset<int>{3, 5, 8, 13, 21})) << "round " << round;
   }
-  // The next round is drawn up from the answers since: the one missed first, then the unseen
-  // (skipped), then those answered right, the longest ago first.
+  // The next round is drawn up from the answers since, on the same day: none is due yet, so the
+  // unseen (skipped) comes first, then the one missed (due tomorrow), then those answered right
+  // (due in three days), the soonest due first.
   const auto number = [&](std::size_t i) { return rig.showings[i].number; };
   EXPECT_EQ(std::vector<int>({number(5), number(6), number(7), number(8), number(9)}),
-            std::vector<int>({number(1), number(0), number(2), number(3), number(4)}));
+            std::vector<int>({number(0), number(1), number(2), number(3), number(4)}));
   EXPECT_EQ(rig.session.RunAnswers().size(), 12u);
   EXPECT_EQ(rig.quiz.Score().Asked(), 12);
   EXPECT_EQ(rig.quiz.Score().Correct(), 11);
@@ -245,26 +246,48 @@ TEST(StudyMode, EachJudgedAnswerIsToldInTheBanksOrderWithTheScoreShown) {
   }
 }
 
-TEST(StudyMode, CarriedBoxesOrderTheDrawWhereTheHistoryHasNoLaterAnswer) {
+TEST(StudyMode, CarriedMemoryOrdersTheDrawWhereTheHistoryHasNoLaterAnswer) {
   std::vector<StoredRow> rows;
   for (int n : {3, 5, 8, 13, 21}) rows.push_back(QuestionRow(n, 1));
-  // 13 was missed elsewhere; 5 was known well a minute ago (not due); 99 is in no bank here.
-  const std::vector<CarriedBox> carried = {{.number = 13, .box = 1, .last = kRigTime - 3600},
-                                           {.number = 5, .box = 5, .last = kRigTime - 60},
-                                           {.number = 99, .box = 1, .last = kRigTime}};
+  // 13 was missed elsewhere yesterday (due today); 5 was known well a minute ago (due in 100
+  // days); 99 is in no bank here.
+  const study::Fsrs fsrs;
+  const study::MemoryState known = {.stability = 100,
+                                    .difficulty = 3,
+                                    .lastReview = kRigTime - 60,
+                                    .due = kRigTime + 100 * 86400,
+                                    .reviews = 4};
+  const std::vector<CarriedMemory> carried = {
+      {.number = 13, .state = fsrs.Review({}, study::Rating::kAgain, kRigTime - 86400)},
+      {.number = 5, .state = known},
+      {.number = 99, .state = fsrs.Review({}, study::Rating::kAgain, kRigTime - 86400)}};
   StudyRig rig(
       rows, 5, [](std::size_t, const Showing& s) { return s.correctPlace; }, {}, carried);
+  // Each answer kept is told with its question's memory after it (what a page carries on).
+  std::vector<int> told;
+  rig.session.OnAnswerKept([&] {
+    const auto m = rig.session.LastJudgedMemory();
+    told.push_back(m && m->state.reviews > 0 ? m->number : 0);
+  });
   EXPECT_EQ(rig.RunTest(1, 79), LoopExit::kTestDone);
   ASSERT_EQ(rig.showings.size(), 5u);
-  EXPECT_EQ(rig.showings.front().number, 13) << "the missed question first";
+  std::vector<int> shown;
+  for (const auto& s : rig.showings) shown.push_back(s.number);
+  EXPECT_EQ(told, shown);
+  EXPECT_EQ(rig.showings.front().number, 13) << "the one due first";
   EXPECT_EQ(rig.showings.back().number, 5) << "the one not due last";
-  // The next test: each carried box moved on by this run's answer (13 to box 2, 5 stays in
-  // box 5), the others from the history (box 2): none due, the soonest due first.
+  // The next test: each carried memory moved on by this run's answer (13 due in three days, as
+  // the new ones answered after it; 5 in months), the others from the history: none due, the
+  // soonest due first.
   rig.quiz.TestStart();
   EXPECT_EQ(rig.quiz.QuestionLoop(), LoopExit::kTestDone);
   ASSERT_EQ(rig.showings.size(), 10u);
   EXPECT_EQ(rig.showings[5].number, 13);
-  EXPECT_EQ(rig.showings[9].number, 5) << "box 5: due in 15 days";
+  EXPECT_EQ(rig.showings[9].number, 5);
+  const auto last = rig.session.LastJudgedMemory();
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(last->number, 5);
+  EXPECT_EQ(last->state.reviews, 6) << "carried with 4, and answered in both tests";
 }
 
 TEST(StudyMode, ABankRebuiltWithTheSameQuestionsKeepsTheRunAChangedOneStartsAfresh) {
@@ -337,9 +360,9 @@ TEST(StudyMode, ABankWithOneQuestionChangedKeepsTheHistoryOfTheOthers) {
     StudySession first(settings());
     first.BankRead(store, bank.path());
     first.StartTest(1, 79);
-    first.Judged(1, 1, false, 2.0);
-    first.Judged(2, 1, false, 2.0);
-    first.Judged(3, 1, true, 2.0);
+    first.Judged({.number = 1, .chosen = 1, .right = false, .seconds = 2.0});
+    first.Judged({.number = 2, .chosen = 1, .right = false, .seconds = 2.0});
+    first.Judged({.number = 3, .chosen = 1, .right = true, .seconds = 2.0});
     ASSERT_EQ(first.Problem(), "");
   }
   // The next day, #2 reworded: a new bank; #2 starts afresh, #1 and #3 keep their answers.
@@ -353,7 +376,8 @@ TEST(StudyMode, ABankWithOneQuestionChangedKeepsTheHistoryOfTheOthers) {
   next.StartTest(1, 79);
   std::vector<int> drawn;
   for (int i = 0; i < 3; ++i) drawn.push_back(next.NextNumber().value_or(0));
-  EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3})) << "missed, then unseen, then the one due last";
+  EXPECT_EQ(drawn, (std::vector<int>{1, 2, 3}))
+      << "the one missed (due today), then the unseen, then the one not yet due";
   const std::string summary = next.SummaryText();
   EXPECT_NE(summary.find("  #1    1 time    Question 1?\n"), std::string::npos) << summary;
   EXPECT_EQ(summary.find("#2 "), std::string::npos) << summary;

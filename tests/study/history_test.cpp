@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "helpers.h"
+#include "study/memory.h"
 #include "study/study.h"
 
 namespace myolex::study {
@@ -94,7 +95,7 @@ TEST(StudyHistory, KeepsAnswersPerBankAndRun) {
   EXPECT_EQ(History::OpenForReading("bank-a", path).Answers().size(), 3u);
 }
 
-TEST(StudyHistory, TheBoxesKeptAgreeWithTheAnswers) {
+TEST(StudyHistory, TheMemoryKeptAgreesWithTheAnswers) {
   TempDir dir;
   History h = History::Open("bank", dir / "history.db");
   std::mt19937 random(3);
@@ -103,15 +104,43 @@ TEST(StudyHistory, TheBoxesKeptAgreeWithTheAnswers) {
   }
   const std::vector<AnswerRecord> answers = h.Answers();
   const Schedule fromAnswers(answers, 1'800'000'000 + 400 * 3600);
-  const Schedule fromBoxes = Schedule::FromBoxes(h.Boxes(), 1'800'000'000 + 400 * 3600);
+  const Schedule fromMemory = Schedule::FromMemory(h.Memory(), 1'800'000'000 + 400 * 3600);
   std::vector<std::pair<int, std::string>> questions;
   for (int n = 1; n <= 13; ++n) questions.emplace_back(n, "id" + std::to_string(n));
   for (const auto& [n, id] : questions) {
-    EXPECT_EQ(fromBoxes.Box(id), fromAnswers.Box(id)) << id;
-    EXPECT_EQ(fromBoxes.Due(id), fromAnswers.Due(id)) << id;
+    const MemoryState& kept = fromMemory.Memory(id);
+    const MemoryState& replayed = fromAnswers.Memory(id);
+    EXPECT_EQ(kept.stability, replayed.stability) << id;
+    EXPECT_EQ(kept.difficulty, replayed.difficulty) << id;
+    EXPECT_EQ(kept.lastReview, replayed.lastReview) << id;
+    EXPECT_EQ(kept.due, replayed.due) << id;
+    EXPECT_EQ(kept.reviews, replayed.reviews) << id;
+    EXPECT_EQ(kept.lapses, replayed.lapses) << id;
   }
-  EXPECT_EQ(fromBoxes.Order(questions, 5), fromAnswers.Order(questions, 5));
-  EXPECT_EQ(h.Boxes().size(), 12u);
+  EXPECT_EQ(fromMemory.Order(questions, 5), fromAnswers.Order(questions, 5));
+  EXPECT_EQ(h.Memory().size(), 12u);
+}
+
+TEST(StudyHistory, TheMemoryIsDueAtTheRetentionTold) {
+  // The same answers, kept at each end of the range and at the default: the due time of each is
+  // the scheduler's at that retention (later for a lower one).
+  std::vector<std::int64_t> dues;
+  for (const double retention : {0.70, Fsrs::kDefaultRetention, 0.97}) {
+    TempDir dir;
+    History h = History::Open("bank", dir / "history.db");
+    h.UseRetention(retention);
+    const Fsrs fsrs(retention);
+    MemoryState expected;
+    for (const std::int64_t time : {1'800'000'000, 1'800'300'000, 1'801'500'000}) {
+      h.Record(Answer(time, 1, true));
+      expected = fsrs.Review(expected, Rating::kGood, time);
+    }
+    ASSERT_EQ(h.Memory().size(), 1u);
+    EXPECT_EQ(h.Memory()[0].state.due, expected.due) << retention;
+    dues.push_back(expected.due);
+  }
+  EXPECT_GT(dues[0], dues[1]);
+  EXPECT_GT(dues[1], dues[2]);
 }
 
 TEST(StudyHistory, AChangedQuestionStartsAfreshAndTheOthersKeepTheirHistory) {
@@ -129,10 +158,9 @@ TEST(StudyHistory, AChangedQuestionStartsAfreshAndTheOthersKeepTheirHistory) {
   ASSERT_EQ(answers.size(), 2u);
   EXPECT_EQ(answers[0].questionId, "id1");
   EXPECT_EQ(answers[1].questionId, "id1");
-  const Schedule schedule = Schedule::FromBoxes(h.Boxes(), 200);
-  EXPECT_EQ(schedule.Box("id1"), 3);
-  EXPECT_EQ(schedule.Box("id2 changed"), 1);
-  EXPECT_TRUE(schedule.Due("id2 changed"));
+  const Schedule schedule = Schedule::FromMemory(h.Memory(), 200);
+  EXPECT_EQ(schedule.Memory("id1").reviews, 2);
+  EXPECT_EQ(schedule.Memory("id2 changed").reviews, 0);
   EXPECT_EQ(answers[0].bank, "bank before");
   h.Record(Answer(300, 1, false));
   EXPECT_EQ(h.Answers().back().bank, "bank after");
@@ -173,12 +201,13 @@ TEST(StudyHistory, UpgradesAnOlderHistoryInPlace) {
   ExecAt(path, kVersion1);
   History h = History::Open("bank", path);
   EXPECT_EQ(h.Problem(), "");
-  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), "4");
-  // The boxes worked out from the answers kept: q5 missed, then right; q6 right.
+  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), std::to_string(History::kSchemaVersion));
+  // The memory worked out from the answers kept: q5 missed, then right the next day; q6 right
+  // (due three days on).
   EXPECT_EQ(QueryAt(path,
-                    "SELECT group_concat(question || ':' || box || ':' || last, ' ')"
-                    " FROM boxes"),
-            "q5:2:1800090000 q6:2:1800000100");
+                    "SELECT group_concat(question || ':' || reviews || ':' || lapses || ':' || last"
+                    " || ':' || due, ' ') FROM memory"),
+            "q5:2:0:1800090000:1800349200 q6:1:0:1800000100:1800259300");
   auto answers = h.Answers();
   ASSERT_EQ(answers.size(), 3u);
   EXPECT_EQ(answers[0].run, answers[1].run);  // one run per day
@@ -205,9 +234,74 @@ TEST(StudyHistory, AFailedUpgradeLeavesTheFileAsItWas) {
   EXPECT_EQ(QueryAt(path, "SELECT count(*) FROM answers"), "3");
 }
 
+// The schema of version 4, with Leitner boxes: question 7 right, wrong the next day, right twice on
+// the day after (once answered from another bank).
+const char* const kVersion4 =
+    "CREATE TABLE banks(id INTEGER PRIMARY KEY, identity TEXT NOT NULL UNIQUE);"
+    "CREATE TABLE runs(id INTEGER PRIMARY KEY, bank INTEGER NOT NULL REFERENCES banks(id),"
+    " started INTEGER NOT NULL);"
+    "CREATE TABLE answers(id INTEGER PRIMARY KEY, bank INTEGER NOT NULL REFERENCES banks(id),"
+    " run INTEGER REFERENCES runs(id), time INTEGER NOT NULL, number INTEGER NOT NULL,"
+    " question TEXT NOT NULL, choice INTEGER NOT NULL, right INTEGER NOT NULL,"
+    " seconds REAL NOT NULL);"
+    "CREATE TABLE boxes(question TEXT PRIMARY KEY, box INTEGER NOT NULL, last INTEGER NOT NULL)"
+    " WITHOUT ROWID;"
+    "INSERT INTO banks VALUES (1, 'bank'), (2, 'other');"
+    "INSERT INTO runs VALUES (1, 1, 1800000000), (2, 1, 1800090000), (3, 2, 1800180000);"
+    "INSERT INTO answers VALUES (1, 1, 1, 1800000000, 7, 'id7', 2, 1, 3.0),"
+    " (2, 1, 2, 1800090000, 7, 'id7', 1, 0, 4.0), (3, 2, 3, 1800180000, 7, 'id7', 2, 1, 1.0),"
+    " (4, 1, 3, 1800180500, 7, 'id7', 2, 1, 1.0);"
+    "INSERT INTO boxes VALUES ('id7', 3, 1800180500);"
+    "PRAGMA user_version = 4;";
+
+TEST(StudyHistory, UpgradingTheBoxesReplaysEachQuestionsAnswers) {
+  TempDir dir;
+  const std::string path = dir / "history.db";
+  ExecAt(path, kVersion4);
+  History h = History::Open("bank", path);
+  ASSERT_EQ(h.Problem(), "");
+  EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), std::to_string(History::kSchemaVersion));
+  EXPECT_EQ(QueryAt(path, "SELECT count(*) FROM sqlite_schema WHERE name = 'boxes'"), "0");
+  const Fsrs fsrs;
+  MemoryState replayed;
+  for (const auto& [time, right] : {std::pair<std::int64_t, bool>{1800000000, true},
+                                    {1800090000, false},
+                                    {1800180000, true},
+                                    {1800180500, true}}) {
+    replayed = fsrs.Review(replayed, right ? Rating::kGood : Rating::kAgain, time);
+  }
+  const std::vector<QuestionMemory> memory = h.Memory();
+  ASSERT_EQ(memory.size(), 1u);
+  EXPECT_EQ(memory[0].questionId, "id7");
+  EXPECT_EQ(memory[0].state.stability, replayed.stability);
+  EXPECT_EQ(memory[0].state.difficulty, replayed.difficulty);
+  EXPECT_EQ(memory[0].state.due, replayed.due);
+  EXPECT_EQ(memory[0].state.reviews, 4);
+  EXPECT_EQ(memory[0].state.lapses, 1);
+  // The next answer goes on from there.
+  h.Record(Answer(1800500000, 7, true));
+  replayed = fsrs.Review(replayed, Rating::kGood, 1800500000);
+  ASSERT_EQ(h.Memory().size(), 1u);
+  EXPECT_EQ(h.Memory()[0].state.stability, replayed.stability);
+}
+
+TEST(StudyHistory, AFailedUpgradeOfTheBoxesLeavesTheFileAsItWas) {
+  TempDir dir;
+  const std::string path = dir / "history.db";
+  // A view where the memory table is to go: the upgrade fails after the boxes are dropped.
+  ExecAt(path, std::string(kVersion4) + "CREATE VIEW memory AS SELECT 1;");
+  const std::string before = ReadAll(path);
+  History h = History::Open("bank", path);
+  EXPECT_NE(h.Problem().find("could not be brought up to date"), std::string::npos) << h.Problem();
+  h.Record(Answer(1800500000, 7, true));
+  EXPECT_TRUE(ReadAll(path) == before);
+}
+
 TEST(StudyHistory, NewerOrForeignFilesAreLeftAlone) {
-  for (const char* sql : {"CREATE TABLE answers(x); PRAGMA user_version = 5;",
-                          "CREATE TABLE mine(x); INSERT INTO mine VALUES (1);"}) {
+  const std::string newer = "CREATE TABLE answers(x); PRAGMA user_version = " +
+                            std::to_string(History::kSchemaVersion + 1) + ";";
+  for (const std::string& sql :
+       {newer, std::string("CREATE TABLE mine(x); INSERT INTO mine VALUES (1);")}) {
     TempDir dir;
     const std::string path = dir / "history.db";
     ExecAt(path, sql);

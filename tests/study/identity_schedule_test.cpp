@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "study/memory.h"
 #include "study/study.h"
 
 namespace myolex::study {
@@ -51,51 +52,53 @@ AnswerRecord Answer(const std::string& id, bool right, std::int64_t daysAgo) {
   return {.unixTime = kNow - daysAgo * kDay, .number = 1, .questionId = id, .right = right};
 }
 
-TEST(StudySchedule, BoxesFollowTheAnswers) {
-  struct Case {
-    const char* answers;  // R right, W wrong, oldest first
-    int box;
-  };
-  const Case cases[] = {{"", 1},     {"W", 1},      {"R", 2},     {"RR", 3},     {"RRR", 4},
-                        {"RRRR", 5}, {"RRRRRR", 5}, {"RRRRW", 1}, {"RRRRWR", 2}, {"WWR", 2}};
-  for (const Case& c : cases) {
-    std::vector<AnswerRecord> answers;
-    for (const char* a = c.answers; *a; ++a) answers.push_back(Answer("q", *a == 'R', 30));
-    answers.push_back(Answer("other", false, 1));  // another question's answers count not
-    EXPECT_EQ(Schedule(answers, kNow).Box("q"), c.box) << c.answers;
+TEST(StudySchedule, TheMemoryIsTheAnswersReplayed) {
+  // Right is Good, wrong is Again, in the order given; another question's answers count not.
+  const Fsrs fsrs(0.8);
+  MemoryState expected;
+  std::vector<AnswerRecord> answers;
+  for (const auto& [right, daysAgo] : {std::pair{false, 30}, {true, 30}, {true, 20}, {false, 2}}) {
+    answers.push_back(Answer("q", right, daysAgo));
+    answers.push_back(Answer("other", !right, daysAgo));
+    expected = fsrs.Review(expected, right ? Rating::kGood : Rating::kAgain, kNow - daysAgo * kDay);
   }
+  const MemoryState replayed = Schedule(answers, kNow, fsrs).Memory("q");
+  EXPECT_EQ(replayed.stability, expected.stability);
+  EXPECT_EQ(replayed.difficulty, expected.difficulty);
+  EXPECT_EQ(replayed.due, expected.due);
+  EXPECT_EQ(replayed.reviews, 4);
+  EXPECT_EQ(replayed.lapses, 1);
+  EXPECT_EQ(Schedule(answers, kNow).Memory("unseen").reviews, 0);
 }
 
-TEST(StudySchedule, DueDaysByBox) {
-  // A question in box b, last answered n days ago, is due once n reaches the box's days.
-  const std::array<int, 5> due = {0, 1, 3, 7, 15};
-  for (int box = 1; box <= 5; ++box) {
-    for (const int daysAgo : {due[box - 1] - 1, due[box - 1]}) {
-      if (daysAgo < 0) continue;
-      std::vector<AnswerRecord> answers;
-      if (box == 1) answers.push_back(Answer("q", false, daysAgo));
-      for (int i = 1; i < box; ++i) answers.push_back(Answer("q", true, daysAgo));
-      const Schedule schedule(answers, kNow);
-      ASSERT_EQ(schedule.Box("q"), box);
-      EXPECT_EQ(schedule.Due("q"), daysAgo >= due[box - 1]) << "box " << box << ", " << daysAgo;
-    }
-  }
-  EXPECT_TRUE(Schedule({}, kNow).Due("never seen"));
+TEST(StudySchedule, AQuestionIsDueFromTheStartOfItsDueDay) {
+  // Right the first time at 1 800 000 000 (08:00 UTC): due three days on, from midnight UTC.
+  const std::vector<AnswerRecord> answers = {Answer("q", true, 0)};
+  const std::int64_t dueDay = (kNow / kDay + 3) * kDay;
+  EXPECT_FALSE(Schedule(answers, dueDay - 1).Due("q"));
+  EXPECT_TRUE(Schedule(answers, dueDay).Due("q"));
+  EXPECT_TRUE(Schedule(answers, dueDay + 40 * kDay).Due("q"));
+  EXPECT_FALSE(Schedule(answers, dueDay).Due("never seen"));
 }
 
-TEST(StudySchedule, OrderPutsMissedFirstThenLongestUnseenThenTheRest) {
-  const std::vector<AnswerRecord> answers = {
-      Answer("notdue", true, 0),      // box 2, due tomorrow
-      Answer("missed", false, 2),     // box 1
-      Answer("due-old", true, 10),    // box 2, due for 9 days
-      Answer("due-new", true, 2),     // box 2, due for a day
-      Answer("missed-new", false, 0)  // box 1, missed just now
+TEST(StudySchedule, OrderPutsTheDueFirstLeastLikelyRecalledThenTheNewThenSoonestDue) {
+  const auto memory = [](const char* id, double stability, int lastDaysAgo, int dueDaysAgo) {
+    return QuestionMemory{id,
+                          {.stability = stability,
+                           .difficulty = 5,
+                           .lastReview = kNow - lastDaysAgo * kDay,
+                           .due = kNow - dueDaysAgo * kDay,
+                           .reviews = 1}};
   };
-  const Schedule schedule(answers, kNow);
-  const std::vector<std::pair<int, std::string>> questions = {{1, "notdue"},  {2, "due-new"},
-                                                              {3, "unseen"},  {4, "missed-new"},
-                                                              {5, "due-old"}, {6, "missed"}};
-  EXPECT_EQ(schedule.Order(questions, 42), (std::vector<int>{6, 4, 3, 5, 2, 1}));
+  const Schedule schedule = Schedule::FromMemory(
+      {memory("due, likely", 30, 10, 0), memory("due, unlikely", 2, 10, 0),
+       memory("due today, later", 9, 9, 0), memory("not due, soon", 5, 1, -2),
+       memory("not due, late", 50, 1, -40), memory("overdue, likely", 100, 20, 5)},
+      kNow);
+  const std::vector<std::pair<int, std::string>> questions = {
+      {1, "not due, late"}, {2, "due, likely"},     {3, "unseen"},          {4, "not due, soon"},
+      {5, "due, unlikely"}, {6, "overdue, likely"}, {7, "due today, later"}};
+  EXPECT_EQ(schedule.Order(questions, 42), (std::vector<int>{5, 7, 2, 6, 3, 4, 1}));
 }
 
 TEST(StudySchedule, TiesAreShuffledBySeedAndEveryOrderIsReached) {

@@ -46,9 +46,14 @@ export default [
     },
     rules: {'no-var': 'off'},
   },
+  // The learning platform of the browser edition's other tests: scorm-again's API in the page.
+  {
+    files: ['tests/editions/lms/*.js'],
+    languageOptions: {sourceType: 'script', globals: {...globals.browser, Scorm12API: 'readonly'}},
+  },
   // Node programs that also hand functions to the browser (page.evaluate).
   {
-    files: ['tests/web/**/*.mjs', 'bench/web/**/*.mjs'],
+    files: ['tests/web/**/*.mjs', 'tests/editions/**/*.mjs', 'bench/web/**/*.mjs'],
     languageOptions: {sourceType: 'module', globals: {...globals.node, ...globals.browser}},
   },
 ];

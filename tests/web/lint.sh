@@ -10,7 +10,8 @@ if ! cmp -s package-lock.json node_modules/.myolex-lock.json 2>/dev/null; then
 fi
 bin=$PWD/node_modules/.bin
 cd ../..
-files=(web/*.js tests/web/*.mjs tests/web/*.js tests/web/fake/*.js bench/web/*.mjs src/console/web/entry.js)
+files=(web/*.js tests/web/*.mjs tests/web/*.js tests/web/fake/*.js tests/editions/*.mjs tests/editions/lms/*.js
+  bench/web/*.mjs src/console/web/entry.js)
 if [[ ${1:-} == --fix ]]; then
   "$bin/prettier" --log-level warn --write "${files[@]}"
 else

@@ -146,10 +146,16 @@ test('?study: an answer is kept at once, a reload keeps it, and the summary at t
     assert.equal(lines[1], 'This run: 1 of 1 right (100%)');
     // The earlier load's wrong answer, from the history.
     assert.match(text, /^ {2}#80 +1 time +What is the origin of the long head of the triceps/m);
-    const runs = lines.slice(lines.indexOf('Last runs:') + 1).filter((l) => l);
+    const runs = lines.slice(lines.indexOf('Last runs:') + 1).filter((l) => l.startsWith('  '));
     assert.equal(runs.length, 2, text);
     assert.match(runs[0], /0% of 1$/);
     assert.match(runs[1], /100% of 1$/);
+    // What is due in the area studied: the question answered right today, due in three days.
+    assert.equal(
+      lines[lines.length - 2],
+      'Due in the next 7 days, Upper Extremity O&I: 0 today, then 0 0 1 0 0 0 0',
+      text,
+    );
     // Text only: no control character but the line ends.
     // eslint-disable-next-line no-control-regex -- the control characters are what it looks for
     assert.doesNotMatch(text, /[\x00-\x09\x0b-\x1f\x7f-\x9f]/);

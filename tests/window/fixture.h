@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/pictures.h"
-#include "support/stack.h"
+#include "support/window_stack.h"
 
 namespace myolex::testing {
 

@@ -147,7 +147,7 @@ Result<CommandArgs> CommandArguments(const std::vector<myolex::ReadArgument>& re
   std::string fault;
   for (std::size_t i = 1; i < read.size(); ++i) {
     const myolex::ReadArgument& a = read[i];
-    if (a.kind == myolex::ReadArgument::Kind::kFault) return usage(a.fault);
+    if (a.kind == myolex::ReadArgument::Kind::kFault) return usage(myolex::FaultText(a.fault));
     if (a.kind == myolex::ReadArgument::Kind::kOperand) {
       parsed.positional.push_back(a.value);
       continue;

@@ -134,10 +134,124 @@ def scorm(args) -> int:
 
 # --- The single file ---
 
+IMPORT = re.compile(r"""^import\s+(?:(?P<names>\{[^}]*\})|\*\s+as\s+(?P<star>\w+))\s+from\s+['"](?P<from>[^'"]+)['"];?[ \t]*$"""
+                    r"""|^import\s+['"](?P<bare>[^'"]+)['"];?[ \t]*$""", re.M)
+EXPORT_DECL = re.compile(r"^export\s+(?P<kind>(?:async\s+)?function\*?|class|const|let|var)\s+(?P<name>[A-Za-z_$][\w$]*)", re.M)
+EXPORT_LIST = re.compile(r"^export\s+\{(?P<names>[^}]*)\};?[ \t]*$", re.M)
+
+
+def bundle(site: Path, entry: str) -> str:
+    """The page's ES modules from entry on, as one script: each module a function run once, in
+    the order of its imports, its exports the object it returns."""
+    order, seen = [], set()
+
+    def visit(name: str, trail: tuple) -> None:
+        if name in trail:
+            sys.exit(f"site.py: modules import each other in a circle: {' -> '.join(trail + (name,))}")
+        if name in seen:
+            return
+        text = (site / name).read_text(encoding="utf-8")
+        for m in IMPORT.finditer(text):
+            visit(resolve(name, m.group("from") or m.group("bare")), trail + (name,))
+        seen.add(name)
+        order.append((name, text))
+
+    def resolve(importer: str, spec: str) -> str:
+        if not spec.startswith("./"):
+            sys.exit(f"site.py: {importer} imports {spec}: only ./ modules of the page are bundled")
+        return (Path(importer).parent / spec[2:]).as_posix()
+
+    visit(entry, ())
+    ident = lambda name: "__module_" + re.sub(r"\W", "_", name)
+    parts = []
+    for name, text in order:
+        exports = []
+
+        def imported(m):
+            source = ident(resolve(name, m.group("from") or m.group("bare")))
+            if m.group("bare"):
+                return f"/* {m.group(0).strip()} */"
+            if m.group("star"):
+                return f"const {m.group('star')} = {source};"
+            names = [n.strip() for n in m.group("names").strip("{}").split(",") if n.strip()]
+            pattern = ", ".join(n.replace(" as ", ": ") for n in names)
+            return f"const {{{pattern}}} = {source};"
+
+        def declared(m):
+            exports.append((m.group("name"), m.group("name")))
+            return m.group(0)[len("export "):].lstrip()
+
+        def listed(m):
+            for n in m.group("names").split(","):
+                n = n.strip()
+                if n:
+                    local, _, public = n.partition(" as ")
+                    exports.append((public.strip() or local.strip(), local.strip()))
+            return ""
+
+        body = IMPORT.sub(imported, text)
+        body = EXPORT_DECL.sub(declared, body)
+        body = EXPORT_LIST.sub(listed, body)
+        if re.search(r"^\s*export\s", body, re.M) or re.search(r"\bimport\s*\(|\bimport\.meta\b", body):
+            sys.exit(f"site.py: {name} has an export or import the single file cannot bundle")
+        returned = ", ".join(f"{public}: {local}" for public, local in exports)
+        parts.append(f"// {name}\nconst {ident(name)} = (() => {{\n{body}\nreturn {{{returned}}};\n}})();\n")
+    return "'use strict';\n" + "".join(parts)
+
+
+def csp_hash(text: str) -> str:
+    return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode() + "'"
+
+
+# Not in the single file: the service worker's registration and the note that a folder cannot
+# run the page (the single file can).
+SINGLE_LEAVES = ("offline.js", "folder.js")
+
+
 def single(args) -> int:
     site, out = Path(args.site), Path(args.out)
     html = (site / "index.html").read_text(encoding="utf-8")
-    sys.exit("site.py: single is not built yet") if "<!-- single -->" not in html else None
+    hashes = {"script": [], "style": []}
+    # The style sheet in the page.
+    def style(m):
+        css = (site / m.group(1)).read_text(encoding="utf-8")
+        hashes["style"].append(csp_hash(css))
+        return f"<style>{css}</style>"
+    html = re.sub(r'<link rel="stylesheet" href="([^"]+)">', style, html)
+    # Nothing else is fetched: no manifest, icons as data.
+    html = re.sub(r'<link rel="(?:manifest|apple-touch-icon)"[^>]*>\n?', "", html)
+    icon = base64.b64encode((site / "icon-192.png").read_bytes()).decode()
+    html = re.sub(r'<link rel="icon"[^>]*>', f'<link rel="icon" href="data:image/png;base64,{icon}">', html)
+    # The scripts, in their order, at the end of the body: plain ones first (as deferred ones
+    # ran), then the modules, each made one script.
+    tags = re.findall(r'<script\b([^>]*)></script>\n?', html)
+    scripts = [(re.search(r'src="([^"]+)"', t).group(1), 'type="module"' in t) for t in tags]
+    html = re.sub(r'<script\b[^>]*></script>\n?', "", html)
+    plain = [name for name, module in scripts if not module and name not in SINGLE_LEAVES]
+    modules = [name for name, module in scripts if module and name not in SINGLE_LEAVES]
+    blocks = []
+    # The program and the bank as data the page reads (never run: no policy needed for them).
+    for ident, name in (("myolex-wasm", "myolex.wasm"), ("myolex-bank", "Anatomy.dat")):
+        data = base64.b64encode((site / name).read_bytes()).decode()
+        blocks.append(f'<script type="application/octet-stream" id="{ident}">{data}</script>')
+    for name in plain:
+        code = (site / name).read_text(encoding="utf-8").replace("</script", "<\\/script")
+        hashes["script"].append(csp_hash(code))
+        blocks.append(f"<script>{code}</script>")
+    for name in modules:
+        code = bundle(site, name).replace("</script", "<\\/script")
+        hashes["script"].append(csp_hash(code))
+        blocks.append(f'<script type="module">{code}</script>')
+    html = html.replace("</body>", "\n".join(blocks) + "\n</body>", 1)
+    policy = (f"default-src 'none'; script-src {' '.join(hashes['script'])} 'wasm-unsafe-eval'; "
+              f"style-src {' '.join(hashes['style'])}; img-src data:; object-src 'none'; base-uri 'none'; "
+              "form-action 'none'")
+    html, count = re.subn(r'<meta http-equiv="Content-Security-Policy" content="[^"]*">',
+                          f'<meta http-equiv="Content-Security-Policy" content="{policy}">', html)
+    if count != 1:
+        sys.exit("site.py: the page has no Content-Security-Policy to make strict")
+    out.write_text(html, encoding="utf-8")
+    print(f"The single file is {out}: open it from any folder.")
     return 0
 
 

@@ -24,7 +24,7 @@ int TextWidth(std::string_view text) {
 }
 
 // Splits text at blanks into lines of at most width cells (a longer word is cut).
-std::vector<std::string> WrapText(std::string_view text, int width) {
+[[gnu::cold]] std::vector<std::string> WrapText(std::string_view text, int width) {
   std::vector<std::string> lines;
   std::string line;
   std::size_t pos = 0;
@@ -66,7 +66,7 @@ void AppendNumber(std::string& out, int n) {
 }
 
 // True when moveTo spells every move ESC [ row+1 ; col+1 H (tried at a few cells).
-bool IsAnsiMove(const std::function<std::string(int, int)>& moveTo) {
+[[gnu::cold]] bool IsAnsiMove(const std::function<std::string(int, int)>& moveTo) {
   for (const auto& [row, col] : {std::pair{0, 0}, {4, 9}, {23, 79}, {123, 456}}) {
     std::string want = "\x1b[";
     AppendNumber(want, row + 1);
@@ -79,7 +79,7 @@ bool IsAnsiMove(const std::function<std::string(int, int)>& moveTo) {
 }
 
 // True when right spells every move ESC [ n C.
-bool IsAnsiRight(const std::function<std::string(int)>& right) {
+[[gnu::cold]] bool IsAnsiRight(const std::function<std::string(int)>& right) {
   for (const int n : {1, 2, 9, 10, 57, 123}) {
     std::string want = "\x1b[";
     AppendNumber(want, n);
@@ -144,7 +144,8 @@ Pen PenFor(std::uint8_t attr, int colours, bool canBlink, bool canDim) {
   return pen;
 }
 
-Painter::Painter(TermStrings strings, GlyphTable glyphs)
+// Set-up, the too-small notice and the finish run once a screen at most: built for size.
+[[gnu::cold]] Painter::Painter(TermStrings strings, GlyphTable glyphs)
     : strings_(std::move(strings)), glyphs_(std::move(glyphs)) {
   if (!strings_.foreground || !strings_.background) strings_.colours = 0;
   for (int attr = 0; attr < 256; ++attr) {
@@ -431,7 +432,7 @@ void Painter::Paint(const TextBuffer& grid, const CursorShape& cursor, std::stri
   }
 }
 
-void Painter::PaintNotice(std::string_view text, std::string& out) {
+[[gnu::cold]] void Painter::PaintNotice(std::string_view text, std::string& out) {
   ResetPen(out);
   out += strings_.clear;
   const std::vector<std::string> lines = WrapText(text, cols_);
@@ -446,7 +447,7 @@ void Painter::PaintNotice(std::string_view text, std::string& out) {
   row_ = -1;
 }
 
-void Painter::Finish(std::string& out) {
+[[gnu::cold]] void Painter::Finish(std::string& out) {
   ResetPen(out);
   SetCursorVisible(true, out);
 }

@@ -1,8 +1,8 @@
-// The terminal device: curses sets the terminal up and describes it; the device decodes the
-// input itself, and the painter writes the screen, one write a frame.
+// The terminal device: the terminal's description says how to take it over and give it back,
+// the line settings are the device's own; the device decodes the input itself, and the painter
+// writes the screen, one write a frame.
 #include "console/terminal/terminal.h"
 
-#include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -15,6 +15,7 @@
 #include <climits>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -30,6 +31,7 @@
 #include "console/wallclock.h"
 #include "glyphs.h"
 #include "painter.h"
+#include "terminfo.h"
 
 namespace myolex {
 namespace {
@@ -144,24 +146,34 @@ std::string WithoutPadding(std::string_view s) {
   return out;
 }
 
-// A terminal capability string, or "" when the terminal lacks it.
-std::string Cap(const char* name) {
-  const char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
-  return s;
-}
-
 // A parameterised capability expanded with its arguments, without padding.
 std::string Expand(const std::string& cap, int a, int b = 0) {
   if (cap.empty()) return "";
-  const char* s = tiparm(cap.c_str(), a, b);
-  return s == nullptr ? "" : WithoutPadding(s);
+  return WithoutPadding(ExpandParameters(cap, {a, b}));
 }
 
-// A capability without parameters, without padding.
-std::string Plain(const char* name) {
-  return WithoutPadding(Cap(name));
-}
+// The key capabilities of a terminal description that stand for PC keys, with the names the key
+// map knows their keys by (PcKeyForName), in the order curses numbers them (a sequence two of
+// them share is the first one's, as it was under curses).
+struct KeyCapability {
+  char cap[6];  // arrays, not pointers: the table needs no relocation in the program
+  char name[14];
+};
+constexpr KeyCapability kKeyCapabilities[] = {
+    {"kcud1", "KEY_DOWN"},  {"kcuu1", "KEY_UP"},       {"kcub1", "KEY_LEFT"},
+    {"kcuf1", "KEY_RIGHT"}, {"khome", "KEY_HOME"},     {"kbs", "KEY_BACKSPACE"},
+    {"kdch1", "KEY_DC"},    {"kich1", "KEY_IC"},       {"kind", "KEY_SF"},
+    {"kri", "KEY_SR"},      {"knp", "KEY_NPAGE"},      {"kpp", "KEY_PPAGE"},
+    {"kent", "KEY_ENTER"},  {"ka1", "KEY_A1"},         {"ka3", "KEY_A3"},
+    {"kb2", "KEY_B2"},      {"kc1", "KEY_C1"},         {"kc3", "KEY_C3"},
+    {"kcbt", "KEY_BTAB"},   {"kend", "KEY_END"},       {"kfnd", "KEY_FIND"},
+    {"kslt", "KEY_SELECT"}, {"kDC", "KEY_SDC"},        {"kEND", "KEY_SEND"},
+    {"kHOM", "KEY_SHOME"},  {"kIC", "KEY_SIC"},        {"kLFT", "KEY_SLEFT"},
+    {"kNXT", "KEY_SNEXT"},  {"kPRV", "KEY_SPREVIOUS"}, {"kRIT", "KEY_SRIGHT"},
+};
+// The extended names of the modified cursor and editing keys: these bases with a modifier digit.
+constexpr char kModifiedKeyBases[][5] = {"kUP",  "kDN",  "kLFT", "kRIT", "kHOM",
+                                         "kEND", "kPRV", "kNXT", "kIC",  "kDC"};
 
 // Waits on the terminal and the wake pipe; poll's answer. A terminal that has gone away (its
 // other side closed) ends the program as its hang-up signal would, rather than waking every wait
@@ -186,7 +198,9 @@ bool Utf8Locale() {
 }
 
 struct TerminalBackend::Impl {
-  SCREEN* screen = nullptr;
+  std::optional<TermInfo> info;
+  termios programMode{};  // the line settings while the program holds the terminal
+  bool haveProgramMode = false;
   bool active = false;
   bool utf8 = false;
   bool mouse = false;
@@ -214,7 +228,13 @@ struct TerminalBackend::Impl {
   Impl();
   void InstallSignals();
   void RemoveSignals();
-  static std::map<std::string, std::string> TerminalKeys();
+  std::map<std::string, std::string> TerminalKeys() const;
+  // The terminal's strings: a capability, and one without its padding.
+  std::string Cap(std::string_view name) const { return info->String(name); }
+  std::string Plain(std::string_view name) const { return WithoutPadding(info->String(name)); }
+  // What takes the screen, the keypad and the mouse over, and what gives them back.
+  std::string TakeOverString() const;
+  std::string GiveBackString() const;
   TermStrings Strings() const;
   void BuildRestoreString();
   void Write(std::string_view out);
@@ -254,69 +274,54 @@ TerminalBackend::Impl::Impl() {
   signalLink.wakeRead = wake[0];
   signalLink.wakeWrite = wake[1];
   signalLink.inUse = 1;
-  // Handlers go in before curses starts, so that curses installs none of its own.
   InstallSignals();
 
-  // The size comes from the terminal itself, never from LINES and COLUMNS left in the
-  // environment by some earlier size.
-  use_env(FALSE);
-  use_tioctl(TRUE);
-  screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr) {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || term[0] == '\0') {
     RemoveSignals();
-    const char* term = std::getenv("TERM");
-    if (term == nullptr || term[0] == '\0') {
-      throw FatalError("the terminal type is not set (TERM)", ExitStatus::kFault);
-    }
+    throw FatalError("the terminal type is not set (TERM)", ExitStatus::kFault);
+  }
+  info = TermInfo::Load(term);
+  // A generic type ("gn") or a hard-copy terminal ("hc") cannot hold a screen.
+  if (!info || info->Flag("gn") || info->Flag("hc")) {
+    RemoveSignals();
     throw FatalError(std::string("cannot use the terminal type \"") + term + "\"",
                      ExitStatus::kFault);
   }
-  set_term(screen);
-  active = true;
-  cbreak();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  // Ctrl+S, Ctrl+Q, Ctrl+V and Ctrl+O are keys here; Ctrl+C, Ctrl+Z and Ctrl+\ stay signals.
-  termios mode{};
-  if (tcgetattr(STDIN_FILENO, &mode) == 0) {
-    mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
-    mode.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
-    mode.c_lflag |= ISIG;
-    // The painter sends no newline or tab, so the kernel need not look at each byte it writes.
-    mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    tcsetattr(STDIN_FILENO, TCSANOW, &mode);
-    def_prog_mode();
+  if (Cap("cup").empty()) {
+    RemoveSignals();
+    throw FatalError("the terminal cannot move its cursor", ExitStatus::kFault);
   }
-  mouseinterval(0);
-  mouse = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0 &&
-          (has_mouse() || !Cap("kmous").empty());
+
+  // Keys arrive at once, unechoed and untranslated (Enter as CR); Ctrl+S, Ctrl+Q, Ctrl+V and
+  // Ctrl+O are keys here; Ctrl+C, Ctrl+Z and Ctrl+\ stay signals, which flush no input.
+  if (signalLink.haveSaved) {
+    programMode = signalLink.saved;
+    programMode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF);
+    programMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    programMode.c_lflag |= ISIG | NOFLSH;
+    // The painter sends no newline or tab, so the kernel need not look at each byte it writes.
+    programMode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    programMode.c_cc[VMIN] = 1;
+    programMode.c_cc[VTIME] = 0;
+    haveProgramMode = tcsetattr(STDIN_FILENO, TCSANOW, &programMode) == 0;
+  }
+  active = true;
+  // The terminal reports the mouse where its description has a mouse key, as xterm does.
+  mouse = !Cap("kmous").empty() || std::string_view(term).find("xterm") != std::string_view::npos;
   const std::string xm = Cap("XM");
   mouseOn = xm.empty() ? std::string("\x1b[?1000h") : Expand(xm, 1);
   mouseOff = xm.empty() ? std::string("\x1b[?1000l") : Expand(xm, 0);
-  // The device reads and decodes the input itself; curses only switches the keypad and
-  // the mouse reports on.
   decoder.emplace(utf8, TerminalKeys());
 
   const char* noColor = std::getenv("NO_COLOR");
   const bool colourRefused = noColor != nullptr && noColor[0] != '\0';
-  const int terminalColours = tigetnum("colors");
+  const int terminalColours = info->Number("colors");
   const bool canSet = (!Cap("setaf").empty() && !Cap("setab").empty()) ||
                       (!Cap("setf").empty() && !Cap("setb").empty());
   colours = (!colourRefused && canSet && terminalColours >= 8) ? terminalColours : 0;
 
-  if (Cap("cup").empty()) {
-    Restore();
-    throw FatalError("the terminal cannot move its cursor", ExitStatus::kFault);
-  }
-
-  // The first refresh takes over the screen: alternate screen, keypad keys, mouse reports.
-  refresh();
-  std::string out = Plain("enacs");
-  if (mouse) out += kMotionOn;
-  Write(out);
+  Write(TakeOverString());
 
   GlyphTable glyphs;
   if (utf8) {
@@ -364,22 +369,33 @@ void TerminalBackend::Impl::RemoveSignals() {
   signalLink.inUse = 0;
 }
 
-std::map<std::string, std::string> TerminalBackend::Impl::TerminalKeys() {
+std::map<std::string, std::string> TerminalBackend::Impl::TerminalKeys() const {
   // Every key sequence of the terminal description (and of its extended names, such as the
-  // modified cursor keys "kLFT5") that stands for a PC key; the mouse's own is not a key.
+  // modified cursor keys "kLFT5") that stands for a PC key; the mouse's own is not a key. A
+  // sequence two capabilities share is the first one's.
   std::map<std::string, std::string> keys;
-  for (int code = KEY_MIN; code < KEY_MIN + 0x1000; ++code) {
-    const char* name = keyname(code);
-    if (name == nullptr) continue;
-    const std::string pc = PcKeyForName(name);
-    if (pc.empty()) continue;
-    for (int n = 0;; ++n) {
-      char* seq = keybound(code, n);
-      if (seq == nullptr) break;
-      if (seq[0] == '\x1b' && seq[1] != '\0') keys.emplace(seq, pc);
-      std::free(seq);
+  auto add = [&](std::string_view cap, std::string_view name) {
+    const std::string seq = Cap(cap);
+    if (seq.size() < 2 || seq[0] != '\x1b') return;
+    if (const std::string pc = PcKeyForName(name); !pc.empty()) keys.emplace(seq, pc);
+  };
+  for (const KeyCapability& key : kKeyCapabilities) add(key.cap, key.name);
+  for (int n = 1; n <= 63; ++n) {
+    char cap[8];
+    char name[16];
+    std::snprintf(cap, sizeof cap, "kf%d", n);
+    std::snprintf(name, sizeof name, "KEY_F(%d)", n);
+    add(cap, name);
+  }
+  for (const char* base : kModifiedKeyBases) {
+    for (const char digit : std::string_view("23456")) {
+      const std::string name = base + std::string(1, digit);
+      add(name, name);
     }
   }
+  // kUP and kDN (Shift+Up, Shift+Down) are extended names without a digit.
+  add("kUP", "kUP");
+  add("kDN", "kDN");
   return keys;
 }
 
@@ -428,8 +444,8 @@ TermStrings TerminalBackend::Impl::Strings() const {
                      (colours == 0 || (Expand(Cap("setaf"), 1) == "\x1b[31m" &&
                                        Expand(Cap("setab"), 1) == "\x1b[41m" &&
                                        (colours < 16 || Expand(Cap("setaf"), 9) == "\x1b[91m")));
-  s.lastCellScrolls = tigetflag("am") == 1 && tigetflag("xenl") != 1;
-  s.backgroundErase = tigetflag("bce") == 1;
+  s.lastCellScrolls = info->Flag("am") && !info->Flag("xenl");
+  s.backgroundErase = info->Flag("bce");
   return s;
 }
 
@@ -443,6 +459,30 @@ void TerminalBackend::Impl::BuildRestoreString() {
   const std::size_t n = std::min(s.size(), sizeof signalLink.restore);
   std::memcpy(signalLink.restore, s.data(), n);
   signalLink.restoreLength = n;
+}
+
+std::string TerminalBackend::Impl::TakeOverString() const {
+  // The alternate screen, the keypad's own sequences, the line set and the mouse reports.
+  std::string s = Plain("smcup") + Plain("smkx") + Plain("enacs");
+  if (mouse) {
+    s += mouseOn;
+    s += kMotionOn;
+  }
+  return s;
+}
+
+std::string TerminalBackend::Impl::GiveBackString() const {
+  // Normal attributes and the cursor shown (the painter's own finish comes first), the cursor
+  // to the bottom line, where the shell goes on below the last screen of a terminal without an
+  // alternate screen; then the keypad, the mouse and the screen given back.
+  std::string s;
+  if (mouse) {
+    s += kMotionOff;
+    s += mouseOff;
+  }
+  if (painter) s += Expand(Cap("cup"), painter->Rows() - 1, 0);
+  s += Plain("rmkx") + Plain("rmcup");
+  return s;
 }
 
 void TerminalBackend::Impl::Write(std::string_view out) {
@@ -468,7 +508,9 @@ std::pair<int, int> TerminalBackend::Impl::TerminalSize() const {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
     return {ws.ws_row, ws.ws_col};
   }
-  return {LINES, COLS};
+  const int rows = info->Number("lines");
+  const int cols = info->Number("cols");
+  return {rows > 0 ? rows : 24, cols > 0 ? cols : 80};
 }
 
 void TerminalBackend::Impl::Service() {
@@ -495,9 +537,6 @@ void TerminalBackend::Impl::Service() {
 
 void TerminalBackend::Impl::Resize() {
   const auto [rows, cols] = TerminalSize();
-  if (rows != LINES || cols != COLS) resizeterm(rows, cols);
-  // curses must draw its (empty) screen now, or its next read would clear ours.
-  refresh();
   painter->Resize(rows, cols);
   repaint = true;
 }
@@ -505,10 +544,10 @@ void TerminalBackend::Impl::Resize() {
 void TerminalBackend::Impl::Suspend() {
   std::string out;
   painter->Finish(out);
-  if (mouse) out += kMotionOff;
+  out += GiveBackString();
   Write(out);
   signalLink.armed = 0;
-  endwin();
+  if (signalLink.haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &signalLink.saved);
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -516,10 +555,8 @@ void TerminalBackend::Impl::Suspend() {
   sigaction(SIGTSTP, &action, &mine);
   raise(SIGTSTP);  // stops here until continued
   sigaction(SIGTSTP, &mine, nullptr);
-  refresh();  // curses takes the terminal back
-  out = Plain("enacs");
-  if (mouse) out += kMotionOn;
-  Write(out);
+  if (haveProgramMode) tcsetattr(STDIN_FILENO, TCSADRAIN, &programMode);
+  Write(TakeOverString());
   signalLink.armed = 1;
   painter->Invalidate();
   repaint = true;
@@ -529,7 +566,7 @@ void TerminalBackend::Impl::TakeBack() {
   // A stop by a signal from outside gives the program no chance to hand the terminal over,
   // and the shell puts its own line modes back meanwhile: on every continue the program's
   // modes return (after Ctrl+Z once more, which does no harm).
-  reset_prog_mode();
+  if (haveProgramMode) tcsetattr(STDIN_FILENO, TCSADRAIN, &programMode);
   std::string out = Plain("smkx") + Plain("enacs");
   if (mouse) {
     out += mouseOn;
@@ -624,11 +661,9 @@ void TerminalBackend::Impl::Restore() {
   signalLink.armed = 0;
   std::string out;
   if (painter) painter->Finish(out);
-  if (mouse) out += kMotionOff;
+  out += GiveBackString();
   Write(out);
-  endwin();
-  delscreen(screen);
-  screen = nullptr;
+  if (signalLink.haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &signalLink.saved);
   RemoveSignals();
 }
 

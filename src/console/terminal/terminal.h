@@ -1,5 +1,5 @@
-// The console device on a real terminal (curses for set-up and the terminal description; the
-// input is decoded and the screen written by the device itself).
+// The console device on a real terminal (its terminfo description read by the device; the
+// input decoded and the screen written by the device itself).
 #pragma once
 
 #include <cstdint>

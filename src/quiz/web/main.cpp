@@ -1,9 +1,11 @@
 // The program entry in a web page: runs the quiz on the page's screen and tells the page how
 // it ended (Module.myolexEnded(status, message)). The page has put the bank in /work/Anatomy.dat.
-// The page's address gives the arguments: "--study" and "--questions=N" as on the command line,
+// The page's address gives the arguments: "--study", "--questions=N" and "--retention=R" as on
+// the command line,
 // read by the same parser; a study run keeps its history in /state (the browser's storage,
-// mounted there by the page), tells the page after each answer kept
-// (Module.myolexStudyKept()) and gives it the summary at the end
+// mounted there by the page), tells the page after each answer kept, with the question's memory
+// after it (Module.myolexStudyKept({number, stability, difficulty, last, due, reviews, lapses}),
+// times in Unix seconds) and gives it the summary at the end
 // (Module.myolexStudyEnded(summary, problem)). As soon as the history is open it tells the page
 // its problem and whether answers are kept (Module.myolexStudyOpened(problem, kept)).
 // With Module.myolexCheckBank set, it only opens the bank as the quiz does and ends: status 0,
@@ -11,17 +13,19 @@
 // A page that follows the answers (for a learning platform) is told each judged answer,
 // Module.myolexJudged({number, chosen, key, right, seconds, percentage, asked}), the answers
 // numbered in the bank's order, and each test's end, Module.myolexTestEnded(). In study mode it
-// may give boxes to start from, Module.myolexStudyCarried: [[number, box, unixTime], ...].
+// may give memory to start from, as myolexStudyKept gave it, Module.myolexStudyCarried:
+// [[number, stability, difficulty, last, due, reviews, lapses], ...].
 // These names and their arguments are the page/module contract, written down in web/contract.js
 // (tests/web/contract.test.mjs holds this file, the page and the tests' stand-ins to it).
 #include <emscripten.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <exception>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bank/store.h"
@@ -30,7 +34,7 @@
 #include "quiz/options.h"
 #include "quiz/program.h"
 #include "quiz/report.h"
-#include "quiz/studymode.h"
+#include "study/session.h"
 #include "text/visible.h"
 
 namespace {
@@ -39,8 +43,11 @@ namespace {
 EM_JS(void, myolex_web_ended, (int status, const char* message), {
   if (Module.myolexEnded) Module.myolexEnded(status, UTF8ToString(message));
 });
-EM_JS(void, myolex_web_study_kept, (), {
-  if (Module.myolexStudyKept) Module.myolexStudyKept();
+EM_JS(void, myolex_web_study_kept, (int number, double stability, double difficulty, double last,
+                                   double due, int reviews, int lapses), {
+  if (Module.myolexStudyKept) {
+    Module.myolexStudyKept({number, stability, difficulty, last, due, reviews, lapses});
+  }
 });
 EM_JS(void, myolex_web_study_ended, (const char* summary, const char* problem), {
   if (Module.myolexStudyEnded) Module.myolexStudyEnded(UTF8ToString(summary), UTF8ToString(problem));
@@ -77,17 +84,13 @@ int Ended(int status, const std::string& message = "") {
   return status;
 }
 
-// A fault of the command line as the page's address says it: the parameters without their
-// dashes, and no word of "--help", which the page has not.
-std::string AddressFault(std::string fault) {
-  const std::string help = "; try \"myolex --help\"";
-  if (fault.ends_with(help)) fault.erase(fault.size() - help.size());
-  for (const std::string name : {"questions", "study"}) {
-    const std::string dashed = "\"--" + name + "\"";
-    for (std::size_t at = fault.find(dashed); at != std::string::npos; at = fault.find(dashed, at))
-      fault.replace(at, dashed.size(), "\"" + name + "\"");
+// An option as the page's address names it: the parameters it takes ("study", "questions",
+// "retention") without dashes, any other option as on the command line.
+std::string AddressName(std::string_view option, bool letter) {
+  if (!letter && (option == "study" || option == "questions" || option == "retention")) {
+    return std::string(option);
   }
-  return fault;
+  return myolex::Dashed(option, letter);
 }
 
 // The history's problem as the page says it: the history's own path is no place the student
@@ -116,20 +119,28 @@ class PageReport : public myolex::AnswerReport {
   void TestEnded() override { myolex_web_test_ended(); }
 };
 
-// The boxes the page carries from elsewhere, those that make sense.
-std::vector<myolex::CarriedBox> CarriedBoxes() {
-  std::vector<myolex::CarriedBox> boxes;
+// The memory the page carries from elsewhere, that which makes sense.
+std::vector<myolex::CarriedMemory> CarriedMemories() {
+  std::vector<myolex::CarriedMemory> carried;
   const int count = myolex_web_carried_count();
   for (int k = 0; k < count; ++k) {
-    const double number = myolex_web_carried(k, 0);
-    const double box = myolex_web_carried(k, 1);
-    const double last = myolex_web_carried(k, 2);
-    if (number < 1 || number > 9'999'999 || box < 1 || box > 5 || last < 0 || last > 1e12) continue;
-    boxes.push_back({.number = static_cast<int>(number),
-                     .box = static_cast<int>(box),
-                     .last = static_cast<std::int64_t>(last)});
+    const auto field = [k](int f) { return myolex_web_carried(k, f); };
+    const double number = field(0), stability = field(1), difficulty = field(2);
+    const double last = field(3), due = field(4), reviews = field(5), lapses = field(6);
+    if (number < 1 || number > 9'999'999 || !(stability > 0 && stability <= 36500) ||
+        !(difficulty >= 1 && difficulty <= 10) || last < 0 || last > 1e12 || due < last ||
+        due > 1e12 || reviews < 1 || reviews > 1e9 || lapses < 0 || lapses >= reviews) {
+      continue;
+    }
+    carried.push_back({.number = static_cast<int>(number),
+                       .state = {.stability = stability,
+                                 .difficulty = difficulty,
+                                 .lastReview = static_cast<std::int64_t>(last),
+                                 .due = static_cast<std::int64_t>(due),
+                                 .reviews = static_cast<int>(reviews),
+                                 .lapses = static_cast<int>(lapses)}});
   }
-  return boxes;
+  return carried;
 }
 
 // Opens the bank as the quiz does at start-up and at the main menu, and ends.
@@ -148,14 +159,6 @@ int CheckBank() {
   return Ended(0);
 }
 
-// The study run's summary and its history's problem, for the page: text only, line ends kept.
-void EndStudy(const std::optional<myolex::StudySession>& study) {
-  if (!study) return;
-  const std::string summary = myolex::VisibleText(study->SummaryText(), myolex::LineEnds::kKept);
-  const std::string problem = myolex::VisibleText(InBrowserWords(study->Problem()));
-  myolex_web_study_ended(summary.c_str(), problem.c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,10 +170,10 @@ int main(int argc, char** argv) {
       myolex::ParseQuizCommand(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   // The page passes only the study options; anything else is a fault of its address.
   if (command.action != myolex::QuizCommand::Action::kRun || !command.bank.empty()) {
-    const std::string fault = command.action == myolex::QuizCommand::Action::kWrong
-                                  ? command.fault
-                                  : "the page takes only \"study\" and \"questions\"";
-    return Ended(static_cast<int>(myolex::ExitStatus::kWrongUsage), AddressFault(fault));
+    const std::string fault =
+        command.fault ? myolex::QuizFaultText(*command.fault, AddressName)
+                      : "the page takes only \"study\", \"questions\" and \"retention\"";
+    return Ended(static_cast<int>(myolex::ExitStatus::kWrongUsage), fault);
   }
   // The page has put the bank here; the program runs in its folder, as in a terminal.
   if (chdir("/work") != 0) return Ended(static_cast<int>(myolex::ExitStatus::kFault), "no /work");
@@ -179,29 +182,34 @@ int main(int argc, char** argv) {
     study.emplace(myolex::StudySettings{.historyPath = kHistoryPath,
                                         .questionsPerTest = command.questions,
                                         .seed = std::random_device{}(),
+                                        .retention = command.retention,
                                         .unixNow = nullptr,
-                                        .carried = CarriedBoxes()});
-    study->OnAnswerKept([] { myolex_web_study_kept(); });
+                                        .carried = CarriedMemories()});
+    study->OnAnswerKept([&study] {
+      const auto m = study->LastJudgedMemory();
+      if (!m) return;
+      myolex_web_study_kept(m->number, m->state.stability, m->state.difficulty,
+                            static_cast<double>(m->state.lastReview),
+                            static_cast<double>(m->state.due), m->state.reviews, m->state.lapses);
+    });
     study->OnHistoryOpened([&study] {
       const std::string problem = myolex::VisibleText(InBrowserWords(study->Problem()));
       myolex_web_study_opened(problem.c_str(), study->HistoryKept() ? 1 : 0);
     });
   }
-  myolex::WebBackend page;
   PageReport report;
-  try {
-    myolex::RunProgram(page, "Anatomy.dat", study ? &*study : nullptr, &report);
-  } catch (const myolex::ProgramEnd& end) {
-    EndStudy(study);
-    return Ended(end.status);
-  } catch (const myolex::FatalError& error) {
-    EndStudy(study);
-    return Ended(error.status(), error.what());
-  } catch (const std::exception& error) {
-    EndStudy(study);
-    return Ended(static_cast<int>(myolex::ExitStatus::kFault), error.what());
-  } catch (...) {
-    EndStudy(study);
-    return Ended(static_cast<int>(myolex::ExitStatus::kFault), "stopped by an unexpected fault");
+  const myolex::ProgramOutcome outcome =
+      myolex::RunProgram([] { return std::make_unique<myolex::WebBackend>(); },
+                         {.bankPath = "Anatomy.dat",
+                          .study = study ? &*study : nullptr,
+                          .report = &report,
+                          .summaryCharset = myolex::study::Charset::kUtf8});
+  // The study run's summary and its history's problem, for the page: text only, line ends kept.
+  if (outcome.study) {
+    const std::string summary =
+        myolex::VisibleText(outcome.study->summary, myolex::LineEnds::kKept);
+    const std::string problem = myolex::VisibleText(InBrowserWords(outcome.study->problem));
+    myolex_web_study_ended(summary.c_str(), problem.c_str());
   }
+  return Ended(outcome.status, outcome.message.value_or(""));
 }

@@ -10,33 +10,16 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "bank/store.h"
+#include "study/memory.h"
 #include "study/study.h"
+#include "testmode/testmode.h"
 
 namespace myolex {
-
-// The order of the five answers in one showing. Invariant: stored_ is a permutation of 1..5;
-// stored_[k - 1] is the answer (its number in the bank, AN1-AN5) shown in place k.
-class AnswerOrder {
- public:
-  // The bank's own order.
-  AnswerOrder() : stored_{1, 2, 3, 4, 5} {}
-  // The order that shows answer storedOfPlace[k - 1] in place k; the bank's own order when the
-  // five numbers are not a permutation of 1..5.
-  explicit AnswerOrder(const std::array<int, 5>& storedOfPlace);
-
-  // The answer shown in place (1-5), and the place an answer (1-5) is shown in; 0 for 0.
-  int StoredOf(int place) const { return place < 1 || place > 5 ? 0 : stored_[place - 1]; }
-  int PlaceOf(int stored) const;
-  const std::array<int, 5>& Stored() const { return stored_; }
-  bool operator==(const AnswerOrder&) const = default;
-
- private:
-  std::array<int, 5> stored_;
-};
 
 // Draws answer orders: each of the 120 orders equally likely, the same sequence for a seed.
 class AnswerShuffle {
@@ -48,12 +31,11 @@ class AnswerShuffle {
   std::mt19937_64 random_;
 };
 
-// A question's box brought from elsewhere: the learning platform keeps the schedule of a student
-// who studies in another browser next time.
-struct CarriedBox {
-  int number = 0;         // the question's number
-  int box = 1;            // 1-5
-  std::int64_t last = 0;  // Unix time of its last answer
+// A question's memory brought from elsewhere: the learning platform keeps the schedule of a
+// student who studies in another browser next time.
+struct CarriedMemory {
+  int number = 0;  // the question's number
+  study::MemoryState state;
 };
 
 // What a study run is asked to do.
@@ -61,16 +43,18 @@ struct StudySettings {
   std::string historyPath;   // "" for the usual place under $XDG_STATE_HOME
   int questionsPerTest = 0;  // a test ends after this many judged answers; 0: no limit
   std::uint64_t seed = 0;    // the seed of the draw's ties and of the shuffle
+  // The desired chance of recall when a question comes due (--retention).
+  double retention = study::Fsrs::kDefaultRetention;
   // The time of day as Unix seconds (the schedule's "now" and each answer's time).
   std::function<std::int64_t()> unixNow;
-  // Boxes to start from: a carried question's box stands for its answers before this run,
-  // moved on by this run's answers, in place of the box the history keeps for it.
-  std::vector<CarriedBox> carried{};
+  // Memory to start from: a carried question's memory stands for its answers before this run,
+  // moved on by this run's answers, in place of the memory the history keeps for it.
+  std::vector<CarriedMemory> carried{};
 };
 
-// The study mode of one run, over the history of the bank the quiz reads.
-// Invariants: next_ <= order_.size(); every number of order_ has an entry in ids_.
-class StudySession {
+// The study mode of one run, over the history of the bank the quiz reads: the test mode of its
+// tests. Invariants: next_ <= order_.size(); every number of order_ has an entry in ids_.
+class StudySession : public TestMode {
  public:
   explicit StudySession(StudySettings settings);
 
@@ -79,22 +63,27 @@ class StudySession {
   // same); a question changed since its answers has none, the others keep theirs.
   // store is the bank just opened or refreshed, read here a row at a time (no row is kept);
   // bankPath its file, read again for the summary's question texts.
-  void BankRead(QuestionStore& store, const std::string& bankPath);
+  void BankRead(QuestionStore& store, const std::string& bankPath) override;
   // A test of the question numbers low..high starts: its first round is drawn up.
-  void StartTest(int low, int high);
+  void StartTest(int low, int high) override;
+  // True once the test has had as many judged answers as a test may have.
+  bool TestOver() const override;
+  // The draw: the numbers NextNumber gives, in the schedule's order. They are those of the bank
+  // as it was read: one the store no longer finds is passed over, and after two rounds of such
+  // numbers the area counts as empty.
+  bool DrawQuestion(TestRange& range, const Seek& seek) override;
   // The next number of the test to ask, each question of the area once in a round, in the
   // schedule's order; when a round is used up, the next one is drawn up from the answers given
   // since. None only when the area holds no question.
   std::optional<int> NextNumber();
-  // True once the test has had as many judged answers as a test may have.
-  bool TestOver() const;
+  // A new order for every showing.
+  AnswerOrder OrderAnswers() override { return shuffle_.Next(); }
+  // The answer is kept in the history at once.
+  void Judged(const JudgedAnswer& answer) override;
+  // The question's note.
+  std::string AfterScore(QuestionStore& store, const std::string& qnum) override;
   // The test's score so far: "3 of 5 right (60%)", the percentage rounded as the summary's.
-  std::string TestScoreText() const;
-  // The answers' order for the next showing.
-  AnswerOrder Shuffle() { return shuffle_.Next(); }
-  // An answer was judged: number the question's, choice the answer chosen (its number in the
-  // bank, 1-5), seconds from the showing. Kept in the history at once.
-  void Judged(int number, int choice, bool right, double seconds);
+  std::string TestScoreText() const override;
   // kept is called after each judged answer has been kept in the history (the browser edition
   // copies the history to the browser's storage then); none at first.
   void OnAnswerKept(std::function<void()> kept) { answerKept_ = std::move(kept); }
@@ -106,16 +95,22 @@ class StudySession {
 
   // This run's answers, oldest first.
   const std::vector<study::AnswerRecord>& RunAnswers() const { return runAnswers_; }
+  // The memory of the question of the last answer judged, after it (none before the first): what
+  // a page that carries the schedule elsewhere keeps.
+  std::optional<study::DueQuestion> LastJudgedMemory() const;
   // The text printed in the shell when the program has ended (in charset), and the one line of
   // a problem with the history (empty when none).
   std::string SummaryText(study::Charset charset = study::Charset::kUtf8) const;
   std::string Problem() const;
 
  private:
-  // Draws up the next round of the test's range.
+  // Draws up the next round of the test's range: the one place that decides the order study
+  // mode asks in (the history's schedule, its ties broken by ties_).
   void DrawUpRound();
-  // The schedule now: the history's (or, when it fails, this run's answers'), the carried boxes
-  // in place of the history's for their questions.
+  // The bank's questions answered so far (in the history, else in this run), with their memory.
+  std::vector<study::DueQuestion> Answered() const;
+  // The schedule now: the history's (or, when it fails, this run's answers'), the carried
+  // memory in place of the history's for their questions.
   study::Schedule CurrentSchedule(std::int64_t now) const;
 
   StudySettings settings_;
@@ -135,9 +130,6 @@ class StudySession {
   int rightInTest_ = 0;
 };
 
-// The question number of a stored QNUM ("#12", trailing blanks allowed), or none.
-std::optional<int> QuestionNumberOf(const std::string& qnum);
-
 // What study mode takes of a bank, read a row at a time: its identity, and the identities of the
 // rows a quiz can draw (those whose QNUM is "#" and a number).
 struct BankQuestions {
@@ -156,6 +148,13 @@ BankQuestions ReadBankQuestions(QuestionStore& store, study::QuestionTexts* text
 std::string WriteHistoryReport(const std::string& bankPath, const std::string& historyPath,
                                bool csv, study::Charset charset,
                                const study::HistoryCsvWriter::Write& write);
+// "myolex --history --due" (the CSV of every question answered with csv; else in charset) for
+// the bank at bankPath, from the history at historyPath as above, at the time now (0: the
+// system's clock). Returns the one line of a history that could not be read ("" when none).
+// Throws StoreError when the bank fails.
+std::string WriteDueReport(const std::string& bankPath, const std::string& historyPath, bool csv,
+                           study::Charset charset, std::int64_t now,
+                           const study::HistoryCsvWriter::Write& write);
 // The same in one string.
 struct HistoryReportText {
   std::string text;

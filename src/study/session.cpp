@@ -1,24 +1,13 @@
 // The study mode: the history's order of the draw, the shuffle, the answers kept.
-#include "quiz/studymode.h"
+#include "study/session.h"
 
 #include <algorithm>
 #include <chrono>
-#include <set>
+#include <unordered_map>
+
+#include "study/memory.h"
 
 namespace myolex {
-
-AnswerOrder::AnswerOrder(const std::array<int, 5>& storedOfPlace) : AnswerOrder() {
-  std::array<int, 5> sorted = storedOfPlace;
-  std::sort(sorted.begin(), sorted.end());
-  if (sorted == std::array<int, 5>{1, 2, 3, 4, 5}) stored_ = storedOfPlace;
-}
-
-int AnswerOrder::PlaceOf(int stored) const {
-  for (int k = 0; k < 5; ++k) {
-    if (stored_[static_cast<std::size_t>(k)] == stored) return k + 1;
-  }
-  return 0;
-}
 
 AnswerOrder AnswerShuffle::Next() {
   // Fisher-Yates: place k takes one of the answers not yet placed, each equally likely.
@@ -28,19 +17,6 @@ AnswerOrder AnswerShuffle::Next() {
     std::swap(order[k], order[pick(random_)]);
   }
   return AnswerOrder(order);
-}
-
-std::optional<int> QuestionNumberOf(const std::string& qnum) {
-  const std::size_t end = qnum.find_last_not_of(' ');
-  if (end == std::string::npos || qnum[0] != '#' || end == 0 || end > 7) return std::nullopt;
-  int n = 0;
-  for (std::size_t i = 1; i <= end; ++i) {
-    if (qnum[i] < '0' || qnum[i] > '9') return std::nullopt;
-    n = n * 10 + (qnum[i] - '0');
-  }
-  // The quiz seeks "#" and the number's digits: a number written otherwise is never drawn.
-  if (qnum.substr(1, end) != std::to_string(n)) return std::nullopt;
-  return n;
 }
 
 namespace {
@@ -136,6 +112,44 @@ HistoryReportText HistoryReport(const std::string& bankPath, const std::string& 
   return report;
 }
 
+namespace {
+
+// The questions of byNumber that have a memory, with it.
+std::vector<study::DueQuestion> AnsweredOf(const std::map<int, std::string>& byNumber,
+                                           const study::Schedule& schedule) {
+  std::vector<study::DueQuestion> answered;
+  for (const auto& [number, id] : byNumber) {
+    const study::MemoryState& state = schedule.Memory(id);
+    if (state.reviews > 0) answered.push_back({number, id, state});
+  }
+  return answered;
+}
+
+}  // namespace
+
+std::string WriteDueReport(const std::string& bankPath, const std::string& historyPath, bool csv,
+                           study::Charset charset, std::int64_t now,
+                           const study::HistoryCsvWriter::Write& write) {
+  QuestionStore store;
+  store.Open(bankPath, "AnatDat");
+  const BankQuestions bank = ReadBankQuestions(store);
+  store.CloseAll();
+  const study::History history = study::History::OpenForReading(bank.bankId, historyPath, bank.ids);
+  if (!history.Problem().empty()) return history.Problem();
+  if (now == 0) now = SystemNow();
+  const study::Fsrs fsrs;
+  const auto answered =
+      AnsweredOf(bank.byNumber, study::Schedule::FromMemory(history.Memory(), now, fsrs));
+  if (csv) {
+    write(study::DueCsv(answered));
+  } else {
+    std::vector<int> numbers;
+    for (const auto& entry : bank.byNumber) numbers.push_back(entry.first);
+    write(study::DueText(answered, numbers, now, fsrs, charset));
+  }
+  return "";
+}
+
 void StudySession::BankRead(QuestionStore& store, const std::string& bankPath) {
   BankQuestions bank = ReadBankQuestions(store);
   bankPath_ = bankPath;
@@ -145,6 +159,7 @@ void StudySession::BankRead(QuestionStore& store, const std::string& bankPath) {
   // Told the questions' identities, the history keeps the answers to every question not
   // changed, whatever bank it was asked from; a changed question starts afresh.
   history_.emplace(study::History::Open(bank.bankId, settings_.historyPath, bank.ids));
+  history_->UseRetention(settings_.retention);
   if (historyOpened_) historyOpened_();
 }
 
@@ -161,45 +176,58 @@ void StudySession::DrawUpRound() {
   for (auto it = ids_.lower_bound(low_); it != ids_.end() && it->first <= high_; ++it) {
     numbersAndIds.emplace_back(it->first, it->second);
   }
-  // The boxes the history keeps (this run's answers among them); a history that fails gives
-  // the schedule of this run's answers alone.
   order_ = CurrentSchedule(settings_.unixNow()).Order(numbersAndIds, ties_());
   next_ = 0;
 }
 
+bool StudySession::DrawQuestion(TestRange& range, const Seek& seek) {
+  for (int misses = 0; misses <= 2 * range.Size();) {
+    const std::optional<int> number = NextNumber();
+    if (!number) return false;
+    switch (seek(*number)) {
+      case Sought::kFound:
+        return true;
+      case Sought::kUnreadable:
+        return false;
+      case Sought::kMissing:
+        ++misses;
+        break;
+    }
+  }
+  return false;
+}
+
 study::Schedule StudySession::CurrentSchedule(std::int64_t now) const {
+  // The memory the history keeps (this run's answers among them); a history that fails gives
+  // the schedule of this run's answers alone.
   const bool kept = history_ && history_->Problem().empty();
+  const study::Fsrs fsrs(settings_.retention);
   if (settings_.carried.empty()) {
-    return kept ? study::Schedule::FromBoxes(history_->Boxes(), now)
-                : study::Schedule(runAnswers_, now);
+    return kept ? study::Schedule::FromMemory(history_->Memory(), now, fsrs)
+                : study::Schedule(runAnswers_, now, fsrs);
   }
-  // A carried box stands for the question's answers before this run; the history's own box
+  // A carried memory stands for the question's answers before this run, moved on by this run's
+  // answers (and, when the history fails, so is every memory); the history's own memory stands
   // for the others.
-  std::map<std::string, study::QuestionBox> byId;
-  for (const CarriedBox& carried : settings_.carried) {
-    const auto id = ids_.find(carried.number);
-    if (id == ids_.end()) continue;
-    byId[id->second] = {id->second, std::clamp(carried.box, 1, study::Schedule::kBoxes),
-                        carried.last};
+  std::unordered_map<std::string, study::MemoryState> carried;
+  for (const CarriedMemory& c : settings_.carried) {
+    const auto id = ids_.find(c.number);
+    if (id != ids_.end()) carried[id->second] = c.state;
   }
-  std::set<std::string> isCarried;
-  for (const auto& [id, box] : byId) isCarried.insert(id);
-  if (kept) {
-    for (study::QuestionBox& own : history_->Boxes()) byId.try_emplace(own.questionId, own);
-  }
-  // This run's answers, oldest first, move a carried box on (and, when the history fails,
-  // every box) as the schedule's own answers do.
   for (const study::AnswerRecord& a : runAnswers_) {
-    if (kept && !isCarried.contains(a.questionId)) continue;
-    auto [it, added] = byId.try_emplace(a.questionId, study::QuestionBox{a.questionId, 1, 0});
-    study::QuestionBox& b = it->second;
-    b.box = a.right ? std::min(b.box + 1, study::Schedule::kBoxes) : 1;
-    b.last = std::max(b.last, a.unixTime);
+    const auto it = carried.find(a.questionId);
+    if (kept && it == carried.end()) continue;
+    study::MemoryState& state = it != carried.end() ? it->second : carried[a.questionId];
+    state = fsrs.Review(state, a.right ? study::Rating::kGood : study::Rating::kAgain, a.unixTime);
   }
-  std::vector<study::QuestionBox> boxes;
-  boxes.reserve(byId.size());
-  for (auto& [id, box] : byId) boxes.push_back(std::move(box));
-  return study::Schedule::FromBoxes(boxes, now);
+  std::vector<study::QuestionMemory> memory;
+  if (kept) {
+    for (study::QuestionMemory& own : history_->Memory()) {
+      if (!carried.contains(own.questionId)) memory.push_back(std::move(own));
+    }
+  }
+  for (const auto& [id, state] : carried) memory.push_back({id, state});
+  return study::Schedule::FromMemory(memory, now, fsrs);
 }
 
 std::optional<int> StudySession::NextNumber() {
@@ -219,23 +247,51 @@ std::string StudySession::TestScoreText() const {
          std::to_string(percent) + "%)";
 }
 
-void StudySession::Judged(int number, int choice, bool right, double seconds) {
-  const auto id = ids_.find(number);
+void StudySession::Judged(const JudgedAnswer& judged) {
+  const auto id = ids_.find(judged.number);
   const study::AnswerRecord answer{.unixTime = settings_.unixNow(),
-                                   .number = number,
+                                   .number = judged.number,
                                    .questionId = id == ids_.end() ? std::string() : id->second,
-                                   .choice = choice,
-                                   .right = right,
-                                   .seconds = seconds};
+                                   .choice = judged.chosen,
+                                   .right = judged.right,
+                                   .seconds = judged.seconds};
   if (history_) history_->Record(answer);
-  if (history_ && answerKept_) answerKept_();
   runAnswers_.push_back(answer);
+  // Told once the answer is among this run's, so that LastJudgedMemory() has it.
+  if (history_ && answerKept_) answerKept_();
   judgedInTest_ += 1;
-  rightInTest_ += right ? 1 : 0;
+  rightInTest_ += judged.right ? 1 : 0;
+}
+
+std::string StudySession::AfterScore(QuestionStore& store, const std::string& qnum) {
+  return store.Note(qnum);
+}
+
+std::vector<study::DueQuestion> StudySession::Answered() const {
+  return AnsweredOf(ids_, CurrentSchedule(settings_.unixNow()));
+}
+
+std::optional<study::DueQuestion> StudySession::LastJudgedMemory() const {
+  if (runAnswers_.empty()) return std::nullopt;
+  const study::AnswerRecord& last = runAnswers_.back();
+  return study::DueQuestion{last.number, last.questionId,
+                            CurrentSchedule(last.unixTime).Memory(last.questionId)};
 }
 
 std::string StudySession::SummaryText(study::Charset charset) const {
-  if (!history_) return study::SummaryText(runAnswers_, {}, 0, {}, charset);
+  // What is due in each area studied in this run.
+  std::string due;
+  if (!runAnswers_.empty()) {
+    const std::vector<study::DueQuestion> answered = Answered();
+    const std::int64_t now = settings_.unixNow();
+    for (const study::StudyArea& area : study::QuizAreas()) {
+      const bool studied = std::any_of(runAnswers_.begin(), runAnswers_.end(), [&](const auto& a) {
+        return a.number >= area.low && a.number <= area.high;
+      });
+      if (studied) due += study::DueLine(answered, area, now);
+    }
+  }
+  if (!history_) return study::SummaryText(runAnswers_, {}, 0, {}, charset) + due;
   const study::HistoryTally others = history_->Tally(history_->Run());
   // The texts of the questions shown, read from the bank again: each one only while it is the
   // question the answers were given to.
@@ -261,7 +317,7 @@ std::string StudySession::SummaryText(study::Charset charset) const {
       // A bank that cannot be read now: the questions show as no longer in it.
     }
   }
-  return study::SummaryTextFrom(runAnswers_, others, history_->Run(), texts, charset);
+  return study::SummaryTextFrom(runAnswers_, others, history_->Run(), texts, charset) + due;
 }
 
 std::string StudySession::Problem() const {
