@@ -462,12 +462,19 @@ void TerminalBackend::Impl::BuildRestoreString() {
 }
 
 std::string TerminalBackend::Impl::TakeOverString() const {
-  // The alternate screen, the keypad's own sequences, the line set and the mouse reports.
-  std::string s = Plain("smcup") + Plain("smkx") + Plain("enacs");
+  // The alternate screen; then whatever an earlier program may have left set is put right: the
+  // scrolling region the whole screen, normal attributes, insert mode off and automatic margins
+  // on, so that each cell drawn lands where it is drawn; the keypad's own sequences, the line
+  // set, the mouse reports, and a cleared screen.
+  std::string s = Plain("smcup");
+  if (const std::string csr = Cap("csr"); !csr.empty())
+    s += Expand(csr, 0, TerminalSize().first - 1);
+  s += Plain("sgr0") + Plain("rmir") + Plain("smam") + Plain("smkx") + Plain("enacs");
   if (mouse) {
     s += mouseOn;
     s += kMotionOn;
   }
+  s += Plain("clear");
   return s;
 }
 
