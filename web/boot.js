@@ -84,7 +84,10 @@ function start(bytes, name) {
     beforeRun: () => {
       if (studying) study.load();
     },
-    studyKept: () => study.save(),
+    studyKept(memory) {
+      study.save();
+      if (platform && live()) platform.kept(memory);
+    },
     studyOpened(problem, kept) {
       if (!live()) return;
       study.opened = problem;

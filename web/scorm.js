@@ -47,16 +47,26 @@ export function timeOfDay(date) {
 // --- Study mode's schedule in cmi.suspend_data ---
 //
 // SCORM 1.2 gives cmi.suspend_data 4,096 characters. The schedule is each answered question's
-// Leitner box (1-5) and the hour of its last answer: "1.TAG.BASE." then three characters a
-// question, in number order from question 1. TAG names the bank (a hash of its file), BASE is an
-// hour in base 36; each entry is 18 bits in the characters of ALPHABET: the top 3 the box, the
-// other 15 the hours after BASE (3.7 years). Box 0 is a gap: the 15 bits plus one are numbers
-// with no entry. The bundled bank's 1,000 questions, all answered, take 3,000 characters and the
-// head. A larger bank that does not fit keeps the questions answered most recently; those
-// answered longest ago are left out and come back as never asked (about 1,350 questions fit).
+// memory as the program keeps it (myolexStudyKept): "2.TAG.BASE." then four characters a
+// question, in number order from question 1. TAG names the bank (a hash of its file); BASE is a
+// time in units of 4 hours, in base 36; each entry is 24 bits in the characters of ALPHABET: the
+// top 13 when the question is due (units of 4 hours after BASE: 3.7 years, later ones kept as
+// the latest), then 7 of its stability (a log scale from 0.01 to 36,500 days, steps of 13%),
+// then 4 of its difficulty (1 to 10 in steps of 0.6). Its last review is taken as its stability
+// in days before it is due (as at the default retention of 90%). Stability 127 is a gap: the
+// other 17 bits plus one are numbers with no entry. The bundled bank's 1,000 questions, all
+// answered, take 4,000 characters and the head; a larger bank that does not fit keeps the
+// questions answered most recently (about 1,019 fit), those answered longest ago left out and
+// asked again as never answered.
 export const SUSPEND_LIMIT = 4096;
 const ALPHABET = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
-const SPAN = 1 << 15;
+const UNIT = 4 * 3600;
+const DUE_SPAN = 1 << 13;
+const GAP = 127;
+const GAP_SPAN = 1 << 17;
+const S_MIN = Math.log(0.01);
+const S_STEP = (Math.log(36500) - S_MIN) / 126;
+const DAY = 86400;
 
 // The bank's tag: FNV-1a (32 bits) of its bytes, 8 hex digits.
 export function bankTag(bytes) {
@@ -65,21 +75,30 @@ export function bankTag(bytes) {
   return h.toString(16).padStart(8, '0');
 }
 
-// boxes: Map of question number -> {box, last} (last in Unix seconds).
-export function encodeSchedule(tag, boxes, limit = SUSPEND_LIMIT) {
-  let kept = [...boxes].filter(([n, b]) => n >= 1 && Number.isInteger(n) && b.box >= 1 && b.box <= 5);
+const usable = (n, m) =>
+  Number.isInteger(n) && n >= 1 && m && m.stability > 0 && m.difficulty >= 1 && m.due >= 0;
+
+// memories: Map of question number -> {stability, difficulty, last, due} (times in Unix seconds).
+export function encodeSchedule(tag, memories, limit = SUSPEND_LIMIT) {
+  let kept = [...memories].filter(([n, m]) => usable(n, m));
   const encode = (entries) => {
     const sorted = [...entries].sort((a, b) => a[0] - b[0]);
-    const hours = sorted.map(([, b]) => Math.floor(b.last / 3600));
-    const base = hours.length ? Math.max(Math.max(...hours) - (SPAN - 1), Math.min(...hours)) : 0;
-    let out = `1.${tag}.${base.toString(36)}.`;
+    const dues = sorted.map(([, m]) => Math.floor(m.due / UNIT));
+    const base = dues.length ? Math.min(...dues) : 0;
+    let out = `2.${tag}.${base.toString(36)}.`;
     const put = (value) => {
-      out += ALPHABET[(value >> 12) & 63] + ALPHABET[(value >> 6) & 63] + ALPHABET[value & 63];
+      for (const shift of [18, 12, 6, 0]) out += ALPHABET[(value >> shift) & 63];
     };
     let next = 1;
-    sorted.forEach(([n, b], k) => {
-      for (let gap = n - next; gap > 0; gap -= Math.min(gap, SPAN)) put(Math.min(gap, SPAN) - 1);
-      put((b.box << 15) | Math.max(0, hours[k] - base));
+    sorted.forEach(([n, m], k) => {
+      for (let gap = n - next; gap > 0; gap -= Math.min(gap, GAP_SPAN)) {
+        const g = Math.min(gap, GAP_SPAN) - 1;
+        put(((g >> 4) << 11) | (GAP << 4) | (g & 15));
+      }
+      const due = Math.min(dues[k] - base, DUE_SPAN - 1);
+      const stability = Math.max(0, Math.min(126, Math.round((Math.log(m.stability) - S_MIN) / S_STEP)));
+      const difficulty = Math.max(0, Math.min(15, Math.round((m.difficulty - 1) / 0.6)));
+      put((due << 11) | (stability << 4) | difficulty);
       next = n + 1;
     });
     return out;
@@ -99,35 +118,31 @@ export function encodeSchedule(tag, boxes, limit = SUSPEND_LIMIT) {
   return encode(kept);
 }
 
-// The boxes of a schedule written for this bank; none for another bank's or one not written so.
+// The memories of a schedule written for this bank; none for another bank's or one not written so.
 export function decodeSchedule(text, tag) {
-  const boxes = new Map();
-  const m = /^1\.([0-9a-f]{8})\.([0-9a-z]+)\.([A-Za-z0-9_-]*)$/.exec(text || '');
-  if (!m || m[1] !== tag || m[3].length % 3 !== 0) return boxes;
+  const memories = new Map();
+  const m = /^2\.([0-9a-f]{8})\.([0-9a-z]+)\.([A-Za-z0-9_-]*)$/.exec(text || '');
+  if (!m || m[1] !== tag || m[3].length % 4 !== 0) return memories;
   const base = parseInt(m[2], 36);
   let next = 1;
-  for (let i = 0; i < m[3].length; i += 3) {
-    const value =
-      (ALPHABET.indexOf(m[3][i]) << 12) |
-      (ALPHABET.indexOf(m[3][i + 1]) << 6) |
-      ALPHABET.indexOf(m[3][i + 2]);
-    const box = value >> 15;
-    if (box === 0) {
-      next += (value & (SPAN - 1)) + 1;
-    } else if (box <= 5) {
-      boxes.set(next++, {box, last: (base + (value & (SPAN - 1))) * 3600});
-    } else {
-      return new Map();
+  for (let i = 0; i < m[3].length; i += 4) {
+    let value = 0;
+    for (let k = 0; k < 4; ++k) value = (value << 6) | ALPHABET.indexOf(m[3][i + k]);
+    const stability = (value >> 4) & 127;
+    if (stability === GAP) {
+      next += (((value >> 11) << 4) | (value & 15)) + 1;
+      continue;
     }
+    const s = Math.exp(S_MIN + stability * S_STEP);
+    const due = (base + (value >> 11)) * UNIT;
+    memories.set(next++, {
+      stability: s,
+      difficulty: Math.min(10, 1 + (value & 15) * 0.6),
+      due,
+      last: Math.max(0, due - Math.max(1, Math.round(s)) * DAY),
+    });
   }
-  return boxes;
-}
-
-// A judged answer moves its question's box as the program's schedule does: up one when right
-// (at most 5), back to 1 when wrong.
-export function moveBox(boxes, number, right, unixSeconds) {
-  const old = boxes.get(number)?.box ?? 1;
-  boxes.set(number, {box: right ? Math.min(old + 1, 5) : 1, last: unixSeconds});
+  return memories;
 }
 
 // --- The session with the platform ---
@@ -146,7 +161,7 @@ export class ScormSession {
     this.running = false; // a test has had an answer and not yet ended
     this.answered = false;
     this.percentage = null;
-    this.boxes = new Map();
+    this.memories = new Map();
     this.tag = '';
     this.started = now();
     this.live = this.call('LMSInitialize', '');
@@ -208,11 +223,21 @@ export class ScormSession {
     );
   }
 
-  // Study mode: the boxes the platform keeps for this bank, as the program takes them.
+  // Study mode: the memory the platform keeps for this bank, as the program takes it
+  // (Module.myolexStudyCarried).
   carried(bankBytes) {
     this.tag = bankTag(bankBytes);
-    this.boxes = this.live ? decodeSchedule(this.suspended, this.tag) : new Map();
-    return [...this.boxes].map(([number, b]) => [number, b.box, b.last]);
+    this.memories = this.live ? decodeSchedule(this.suspended, this.tag) : new Map();
+    return [...this.memories].map(([number, m]) => [number, m.stability, m.difficulty, m.last, m.due, 1, 0]);
+  }
+
+  // Study mode: an answer was kept, with its question's memory after it (myolexStudyKept): the
+  // schedule goes to the platform.
+  kept(memory) {
+    if (!this.live || this.finished || !this.tag || !memory || !(memory.number > 0)) return;
+    this.memories.set(memory.number, memory);
+    this.set('cmi.suspend_data', encodeSchedule(this.tag, this.memories));
+    this.call('LMSCommit', '');
   }
 
   // One judged answer: {number, chosen, key, right, seconds, percentage}, chosen and key 1-5 in
@@ -235,10 +260,6 @@ export class ScormSession {
     if (!this.running) this.set('cmi.core.lesson_status', 'incomplete');
     this.running = true;
     this.answered = true;
-    if (this.studying && this.tag && a.number > 0) {
-      moveBox(this.boxes, a.number, a.right, Math.floor(when.getTime() / 1000));
-      this.set('cmi.suspend_data', encodeSchedule(this.tag, this.boxes));
-    }
     this.call('LMSCommit', '');
   }
 

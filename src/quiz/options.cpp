@@ -1,7 +1,9 @@
 // The quiz's command line and the search for its question database.
 #include "quiz/options.h"
 
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>
 #elif defined(__FreeBSD__) || defined(__DragonFly__) || defined(__NetBSD__)
@@ -12,7 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <filesystem>
+#include <cstdlib>
+#include <string_view>
 
 #include "bank/store.h"
 
@@ -32,6 +35,48 @@ BankChoice Usable(const std::string& path) {
   const std::string fault = FileKindFault(path);
   if (fault.empty()) return {.bank = path, .complaint = ""};
   return {.bank = std::nullopt, .complaint = BankComplaint(path, fault)};
+}
+
+// The paths of the search are put together as strings: the few rules they need (a name joined
+// to a folder, a file's folder, "." and ".." taken out) cost less here than the file-system
+// library's path type.
+
+// name under folder; a name that is absolute stands alone.
+std::string Joined(const std::string& folder, std::string_view name) {
+  if (folder.empty() || (!name.empty() && name[0] == '/')) return std::string(name);
+  return folder + (folder.back() == '/' ? "" : "/") + std::string(name);
+}
+
+// The folder of a file: "" for a bare name, "/" for a file at the root.
+std::string FolderOf(const std::string& file) {
+  std::size_t end = file.find_last_of('/');
+  if (end == std::string::npos) return "";
+  while (end > 0 && file[end - 1] == '/') --end;
+  return end == 0 ? "/" : file.substr(0, end);
+}
+
+// The path without "." and "..", and without doubled slashes ("/a/b/../c" is "/a/c").
+std::string Normal(const std::string& path) {
+  const bool absolute = !path.empty() && path[0] == '/';
+  std::vector<std::string_view> parts;
+  std::string_view rest = path;
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == ".." && !parts.empty() && parts.back() != "..") {
+      parts.pop_back();
+    } else if (part != ".." || !absolute) {
+      parts.push_back(part);
+    }
+  }
+  std::string normal = absolute ? "/" : "";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) normal += '/';
+    normal += parts[i];
+  }
+  return normal.empty() ? "." : normal;
 }
 
 QuizCommand Wrong(QuizFault::Kind kind, std::string argument = "") {
@@ -258,28 +303,24 @@ std::string QuizVersionText(const std::string& version) {
 }
 
 std::vector<std::string> InstalledBanks(const BankSearchPlaces& places) {
-  namespace fs = std::filesystem;
-  fs::path folder;
+  std::string folder;
   if (!places.programPath.empty()) {
-    folder = fs::path(places.programPath).parent_path() / places.relativeDatadir;
+    folder = Joined(FolderOf(places.programPath), places.relativeDatadir);
   } else if (!places.builtDatadir.empty()) {
     folder = places.builtDatadir;
   } else {
     return {};
   }
-  return {(folder / "bundled" / "Anatomy.dat").lexically_normal().string(),
-          (folder / "Anatomy.dat").lexically_normal().string()};
+  return {Normal(Joined(folder, "bundled/Anatomy.dat")), Normal(Joined(folder, "Anatomy.dat"))};
 }
 
 std::vector<std::string> BankCandidates(const BankSearchPlaces& places) {
-  namespace fs = std::filesystem;
   std::vector<std::string> candidates{"Anatomy.dat"};
   // A data home that is not absolute is ignored, as the XDG base directories say.
   if (!places.xdgDataHome.empty() && places.xdgDataHome[0] == '/') {
-    candidates.push_back((fs::path(places.xdgDataHome) / "myolex" / "Anatomy.dat").string());
+    candidates.push_back(Joined(places.xdgDataHome, "myolex/Anatomy.dat"));
   } else if (!places.home.empty()) {
-    candidates.push_back(
-        (fs::path(places.home) / ".local" / "share" / "myolex" / "Anatomy.dat").string());
+    candidates.push_back(Joined(places.home, ".local/share/myolex/Anatomy.dat"));
   }
   // The earlier versions' place is the data home's own when the prefix is ~/.local.
   for (const std::string& installed : InstalledBanks(places)) {
@@ -290,7 +331,6 @@ std::vector<std::string> BankCandidates(const BankSearchPlaces& places) {
 }
 
 std::string RunningProgramFile() {
-  namespace fs = std::filesystem;
   std::string file;
 #if defined(__APPLE__)
   std::uint32_t size = 0;
@@ -313,15 +353,21 @@ std::string RunningProgramFile() {
   if (file.empty()) file = procLink;
 #elif !defined(__EMSCRIPTEN__)
   // The kernel's link names the file itself (still its place when it was replaced since).
-  std::error_code linkFault;
-  const fs::path self = fs::read_symlink("/proc/self/exe", linkFault);
-  return linkFault ? std::string() : self.string();
+  for (std::size_t size = 256; size <= 65536; size *= 2) {
+    std::string self(size, '\0');
+    const ssize_t n = readlink("/proc/self/exe", self.data(), size);
+    if (n < 0) return "";
+    if (static_cast<std::size_t>(n) < size) return self.substr(0, static_cast<std::size_t>(n));
+  }
+  return "";
 #endif
   if (file.empty()) return "";
   // The real file, so that a link to the program (Homebrew's, for one) finds its data folder.
-  std::error_code ec;
-  const fs::path real = fs::canonical(file, ec);
-  return ec ? std::string() : real.string();
+  char* real = realpath(file.c_str(), nullptr);
+  if (real == nullptr) return "";
+  std::string found = real;
+  std::free(real);
+  return found;
 }
 
 bool SomethingAt(const std::string& path) {

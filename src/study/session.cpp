@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <set>
+#include <unordered_map>
 
 #include "study/memory.h"
 
@@ -206,30 +206,27 @@ study::Schedule StudySession::CurrentSchedule(std::int64_t now) const {
     return kept ? study::Schedule::FromMemory(history_->Memory(), now, fsrs)
                 : study::Schedule(runAnswers_, now, fsrs);
   }
-  // A carried memory stands for the question's answers before this run; the history's own
-  // memory for the others.
-  std::map<std::string, study::MemoryState> byId;
-  for (const CarriedMemory& carried : settings_.carried) {
-    const auto id = ids_.find(carried.number);
-    if (id != ids_.end()) byId[id->second] = carried.state;
+  // A carried memory stands for the question's answers before this run, moved on by this run's
+  // answers (and, when the history fails, so is every memory); the history's own memory stands
+  // for the others.
+  std::unordered_map<std::string, study::MemoryState> carried;
+  for (const CarriedMemory& c : settings_.carried) {
+    const auto id = ids_.find(c.number);
+    if (id != ids_.end()) carried[id->second] = c.state;
   }
-  std::set<std::string> isCarried;
-  for (const auto& [id, state] : byId) isCarried.insert(id);
-  if (kept) {
-    for (const study::QuestionMemory& own : history_->Memory()) {
-      byId.try_emplace(own.questionId, own.state);
-    }
-  }
-  // This run's answers, oldest first, move a carried memory on (and, when the history fails,
-  // every memory) as the schedule's own answers do.
   for (const study::AnswerRecord& a : runAnswers_) {
-    if (kept && !isCarried.contains(a.questionId)) continue;
-    study::MemoryState& state = byId[a.questionId];
+    const auto it = carried.find(a.questionId);
+    if (kept && it == carried.end()) continue;
+    study::MemoryState& state = it != carried.end() ? it->second : carried[a.questionId];
     state = fsrs.Review(state, a.right ? study::Rating::kGood : study::Rating::kAgain, a.unixTime);
   }
   std::vector<study::QuestionMemory> memory;
-  memory.reserve(byId.size());
-  for (const auto& [id, state] : byId) memory.push_back({id, state});
+  if (kept) {
+    for (study::QuestionMemory& own : history_->Memory()) {
+      if (!carried.contains(own.questionId)) memory.push_back(std::move(own));
+    }
+  }
+  for (const auto& [id, state] : carried) memory.push_back({id, state});
   return study::Schedule::FromMemory(memory, now, fsrs);
 }
 

@@ -202,13 +202,14 @@ test('study mode in a platform: the schedule in suspend_data, and a relaunch els
     missed = asked[3];
     assert.equal(new Set(asked).size, 8);
     saved = (await platformData(page)).cmi.suspend_data;
-    // Its boxes: the missed one in box 1, the others in box 2.
-    const boxes = decodeSchedule(saved, bankTag(fs.readFileSync(bank)));
+    // Every question's memory, the missed one due first.
+    const memories = decodeSchedule(saved, bankTag(fs.readFileSync(bank)));
     assert.deepEqual(
-      [...boxes.keys()].sort((a, b) => a - b),
+      [...memories.keys()].sort((a, b) => a - b),
       [80, 81, 82, 83, 84, 85, 86, 87],
     );
-    for (const [number, b] of boxes) assert.equal(b.box, number === missed ? 1 : 2, `#${number}`);
+    const dues = [...memories].sort((a, b) => a[1].due - b[1].due).map(([n]) => n);
+    assert.equal(dues[0], missed, `dues: ${dues}`);
     await page.evaluate(() => window.API.LMSFinish(''));
   } finally {
     await first.close();

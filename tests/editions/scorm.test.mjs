@@ -7,7 +7,6 @@ import {
   encodeSchedule,
   decodeSchedule,
   bankTag,
-  moveBox,
   timespan,
   ScormSession,
   SUSPEND_LIMIT,
@@ -37,54 +36,62 @@ test('the API is found in the window, its parents (7 steps at most), then the op
   assert.equal(findApi({parent: null}), null);
 });
 
-test("study mode's schedule: the bundled bank's 1,000 questions fit in 4,096 characters and come back as they were", () => {
+// The memory a question has after a review, as the program gives it.
+const memory = (due, stability, difficulty) => ({
+  stability,
+  difficulty,
+  due,
+  last: due - Math.round(stability) * 86400,
+});
+
+test("study mode's schedule: the bundled bank's 1,000 questions fit in 4,096 characters and come back close to as they were", () => {
   const tag = bankTag(new Uint8Array([1, 2, 3]));
   const now = 1_800_000_000;
-  const boxes = new Map();
-  for (let n = 1; n <= 1000; ++n)
-    boxes.set(n, {box: 1 + (n % 5), last: (Math.floor(now / 3600) - n * 7) * 3600});
-  const text = encodeSchedule(tag, boxes);
+  const memories = new Map();
+  for (let n = 1; n <= 1000; ++n) memories.set(n, memory(now + n * 3 * 3600, 0.05 * n, 1 + (n % 10) * 0.9));
+  const text = encodeSchedule(tag, memories);
   assert.ok(text.length <= SUSPEND_LIMIT, `${text.length} characters`);
-  assert.deepEqual(decodeSchedule(text, tag), boxes);
-  // Gaps in the numbering, a number past the 15-bit gap, and times 4 years apart (the oldest
-  // come back as the oldest the span keeps).
+  const back = decodeSchedule(text, tag);
+  assert.deepEqual([...back.keys()], [...memories.keys()]);
+  for (const [n, m] of memories) {
+    const b = back.get(n);
+    assert.ok(Math.abs(b.due - m.due) < 4 * 3600, `#${n} due`);
+    assert.ok(Math.abs(Math.log(b.stability / m.stability)) < 0.07, `#${n} stability`);
+    assert.ok(Math.abs(b.difficulty - m.difficulty) <= 0.3 + 1e-9, `#${n} difficulty`);
+    assert.ok(b.last <= b.due && b.difficulty >= 1 && b.difficulty <= 10);
+  }
+  // The order of the dues is kept to 4 hours: what the draw's order of questions not yet due is.
+  assert.ok(back.get(1).due < back.get(2).due);
+  // Gaps in the numbering, one past a gap's span, and a due past the span of 3.7 years (kept as
+  // the latest).
   const sparse = new Map([
-    [3, {box: 1, last: now}],
-    [90000, {box: 5, last: now - 3600}],
-    [90001, {box: 2, last: now - 4 * 365 * 86400}],
+    [3, memory(now, 1, 5)],
+    [200000, memory(now + 3600 * 8, 30, 2)],
+    [200001, memory(now + 10 * 365 * 86400, 36500, 10)],
   ]);
-  const back = decodeSchedule(encodeSchedule(tag, sparse), tag);
-  assert.deepEqual([...back.keys()], [3, 90000, 90001]);
-  assert.equal(back.get(3).box, 1);
-  assert.equal(back.get(90000).last, Math.floor((now - 3600) / 3600) * 3600);
-  assert.ok(back.get(90001).last >= Math.floor(now / 3600) * 3600 - (2 ** 15 - 1) * 3600);
+  const far = decodeSchedule(encodeSchedule(tag, sparse), tag);
+  assert.deepEqual([...far.keys()], [3, 200000, 200001]);
+  assert.ok(far.get(200001).due > far.get(200000).due);
   // Another bank's schedule, or none written so, is no schedule.
   assert.equal(decodeSchedule(text, bankTag(new Uint8Array([9]))).size, 0);
-  for (const junk of ['', 'x', '1.zz.0.AAA', `1.${tag}.0.AA`, `1.${tag}.0.___`]) {
+  for (const junk of ['', 'x', '2.zz.0.AAAA', `2.${tag}.0.AAA`, `1.${tag}.0.AAA`]) {
     assert.equal(decodeSchedule(junk, tag).size, 0, junk);
   }
 });
 
 test('a larger bank keeps the questions answered most recently within 4,096 characters', () => {
   const tag = 'abcdef01';
-  const boxes = new Map();
-  for (let n = 1; n <= 3000; ++n) boxes.set(n, {box: 2, last: n * 3600});
-  const text = encodeSchedule(tag, boxes);
+  const memories = new Map();
+  for (let n = 1; n <= 3000; ++n) memories.set(n, memory(1_800_000_000 + n * 3600, 2, 5));
+  const text = encodeSchedule(tag, memories);
   assert.ok(text.length <= SUSPEND_LIMIT);
   const kept = decodeSchedule(text, tag);
-  assert.ok(kept.size > 1300, `${kept.size} kept`);
+  assert.ok(kept.size > 1000, `${kept.size} kept`);
   assert.ok(kept.has(3000) && !kept.has(1), 'the latest kept, the oldest left out');
   assert.equal(Math.min(...kept.keys()), 3001 - kept.size);
 });
 
-test("a judged answer moves its box as the program's schedule does; times as SCORM writes them", () => {
-  const boxes = new Map();
-  moveBox(boxes, 7, true, 100);
-  assert.deepEqual(boxes.get(7), {box: 2, last: 100});
-  for (let k = 0; k < 6; ++k) moveBox(boxes, 7, true, 200);
-  assert.equal(boxes.get(7).box, 5);
-  moveBox(boxes, 7, false, 300);
-  assert.deepEqual(boxes.get(7), {box: 1, last: 300});
+test('times as SCORM writes them', () => {
   assert.equal(timespan(0), '0000:00:00.00');
   assert.equal(timespan(3725.456), '0001:02:05.46');
 });

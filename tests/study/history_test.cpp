@@ -121,6 +121,28 @@ TEST(StudyHistory, TheMemoryKeptAgreesWithTheAnswers) {
   EXPECT_EQ(h.Memory().size(), 12u);
 }
 
+TEST(StudyHistory, TheMemoryIsDueAtTheRetentionTold) {
+  // The same answers, kept at each end of the range and at the default: the due time of each is
+  // the scheduler's at that retention (later for a lower one).
+  std::vector<std::int64_t> dues;
+  for (const double retention : {0.70, Fsrs::kDefaultRetention, 0.97}) {
+    TempDir dir;
+    History h = History::Open("bank", dir / "history.db");
+    h.UseRetention(retention);
+    const Fsrs fsrs(retention);
+    MemoryState expected;
+    for (const std::int64_t time : {1'800'000'000, 1'800'300'000, 1'801'500'000}) {
+      h.Record(Answer(time, 1, true));
+      expected = fsrs.Review(expected, Rating::kGood, time);
+    }
+    ASSERT_EQ(h.Memory().size(), 1u);
+    EXPECT_EQ(h.Memory()[0].state.due, expected.due) << retention;
+    dues.push_back(expected.due);
+  }
+  EXPECT_GT(dues[0], dues[1]);
+  EXPECT_GT(dues[1], dues[2]);
+}
+
 TEST(StudyHistory, AChangedQuestionStartsAfreshAndTheOthersKeepTheirHistory) {
   TempDir dir;
   const std::string path = dir / "history.db";

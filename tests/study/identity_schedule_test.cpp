@@ -62,7 +62,7 @@ TEST(StudySchedule, TheMemoryIsTheAnswersReplayed) {
     answers.push_back(Answer("other", !right, daysAgo));
     expected = fsrs.Review(expected, right ? Rating::kGood : Rating::kAgain, kNow - daysAgo * kDay);
   }
-  const MemoryState& replayed = Schedule(answers, kNow, fsrs).Memory("q");
+  const MemoryState replayed = Schedule(answers, kNow, fsrs).Memory("q");
   EXPECT_EQ(replayed.stability, expected.stability);
   EXPECT_EQ(replayed.difficulty, expected.difficulty);
   EXPECT_EQ(replayed.due, expected.due);

@@ -62,17 +62,24 @@ class SystemTerminfo {
     tigetnum_ = reinterpret_cast<int (*)(const char*)>(dlsym(handle_, "tigetnum"));
     tigetflag_ = reinterpret_cast<int (*)(const char*)>(dlsym(handle_, "tigetflag"));
     tiparm_ = reinterpret_cast<char* (*)(const char*, ...)>(dlsym(handle_, "tiparm"));
-    if (!setupterm_ || !useEnv_ || !tigetstr_ || !tigetnum_ || !tigetflag_ || !tiparm_) {
+    setCurterm_ = reinterpret_cast<void* (*)(void*)>(dlsym(handle_, "set_curterm"));
+    delCurterm_ = reinterpret_cast<int (*)(void*)>(dlsym(handle_, "del_curterm"));
+    if (!setupterm_ || !useEnv_ || !tigetstr_ || !tigetnum_ || !tigetflag_ || !tiparm_ ||
+        !setCurterm_ || !delCurterm_) {
       handle_ = nullptr;
       return;
     }
     useEnv_(false);  // the entry's own lines and columns, not the environment's
   }
+  ~SystemTerminfo() { Release(); }
+  SystemTerminfo(const SystemTerminfo&) = delete;
+  SystemTerminfo& operator=(const SystemTerminfo&) = delete;
   bool Loaded() const { return handle_ != nullptr; }
   // Makes name the current terminal type; false when the library has no entry for it.
   bool Setup(const char* name) {
     const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
     int error = 0;
+    Release();
     const bool ok = setupterm_(name, devNull, &error) == 0;
     close(devNull);
     return ok;
@@ -90,6 +97,11 @@ class SystemTerminfo {
 
  private:
   using SetupTerm = int (*)(const char*, int, int*);
+  // The library's description of the terminal set up last, given back before the next.
+  void Release() {
+    if (handle_ == nullptr) return;
+    if (void* old = setCurterm_(nullptr)) delCurterm_(old);
+  }
   void* handle_ = nullptr;
   SetupTerm setupterm_ = nullptr;
   void (*useEnv_)(bool) = nullptr;
@@ -97,6 +109,8 @@ class SystemTerminfo {
   int (*tigetnum_)(const char*) = nullptr;
   int (*tigetflag_)(const char*) = nullptr;
   char* (*tiparm_)(const char*, ...) = nullptr;
+  void* (*setCurterm_)(void*) = nullptr;
+  int (*delCurterm_)(void*) = nullptr;
 };
 
 SystemTerminfo& System() {
