@@ -32,15 +32,16 @@ struct Standard {
 constexpr Standard kFlags[] = {{"am", 1}, {"xenl", 4}, {"gn", 6}, {"hc", 7}, {"bce", 28}};
 constexpr Standard kNumbers[] = {{"cols", 0}, {"lines", 2}, {"colors", 13}};
 constexpr Standard kStrings[] = {
-    {"clear", 5},   {"cup", 10},   {"civis", 13}, {"cnorm", 16},  {"cuf1", 17},   {"smacs", 25},
-    {"blink", 26},  {"bold", 27},  {"smcup", 28}, {"dim", 30},    {"rev", 34},    {"rmacs", 38},
-    {"sgr0", 39},   {"rmcup", 40}, {"kbs", 55},   {"kdch1", 59},  {"kcud1", 61},  {"khome", 76},
-    {"kich1", 77},  {"kcub1", 79}, {"knp", 81},   {"kpp", 82},    {"kcuf1", 83},  {"kind", 84},
-    {"kri", 85},    {"kcuu1", 87}, {"rmkx", 88},  {"smkx", 89},   {"cuf", 112},   {"ka1", 139},
-    {"ka3", 140},   {"kb2", 141},  {"kc1", 142},  {"kc3", 143},   {"acsc", 146},  {"kcbt", 148},
-    {"enacs", 155}, {"kend", 164}, {"kent", 165}, {"kfnd", 167},  {"kDC", 191},   {"kslt", 193},
-    {"kEND", 194},  {"kHOM", 199}, {"kIC", 200},  {"kLFT", 201},  {"kNXT", 204},  {"kPRV", 206},
-    {"kRIT", 210},  {"setf", 302}, {"setb", 303}, {"kmous", 355}, {"setaf", 359}, {"setab", 360},
+    {"csr", 3},     {"rmir", 42},   {"smam", 151},  {"clear", 5},   {"cup", 10},   {"civis", 13},
+    {"cnorm", 16},  {"cuf1", 17},   {"smacs", 25},  {"blink", 26},  {"bold", 27},  {"smcup", 28},
+    {"dim", 30},    {"rev", 34},    {"rmacs", 38},  {"sgr0", 39},   {"rmcup", 40}, {"kbs", 55},
+    {"kdch1", 59},  {"kcud1", 61},  {"khome", 76},  {"kich1", 77},  {"kcub1", 79}, {"knp", 81},
+    {"kpp", 82},    {"kcuf1", 83},  {"kind", 84},   {"kri", 85},    {"kcuu1", 87}, {"rmkx", 88},
+    {"smkx", 89},   {"cuf", 112},   {"ka1", 139},   {"ka3", 140},   {"kb2", 141},  {"kc1", 142},
+    {"kc3", 143},   {"acsc", 146},  {"kcbt", 148},  {"enacs", 155}, {"kend", 164}, {"kent", 165},
+    {"kfnd", 167},  {"kDC", 191},   {"kslt", 193},  {"kEND", 194},  {"kHOM", 199}, {"kIC", 200},
+    {"kLFT", 201},  {"kNXT", 204},  {"kPRV", 206},  {"kRIT", 210},  {"setf", 302}, {"setb", 303},
+    {"kmous", 355}, {"setaf", 359}, {"setab", 360},
 };
 
 // The place of function key "kfN" (0-63) in the strings, or -1: kf0, kf1, kf10, then kf2-kf9,

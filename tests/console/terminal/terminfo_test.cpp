@@ -33,12 +33,12 @@ constexpr const char* kTerms[] = {
 // Every name the device asks for.
 std::vector<std::string> StringNames() {
   std::vector<std::string> names = {
-      "clear", "cup",   "civis", "cnorm", "cuf1", "smacs", "blink", "bold",  "smcup", "dim",
-      "rev",   "rmacs", "sgr0",  "rmcup", "kbs",  "kdch1", "kcud1", "khome", "kich1", "kcub1",
-      "knp",   "kpp",   "kcuf1", "kind",  "kri",  "kcuu1", "rmkx",  "smkx",  "cuf",   "ka1",
-      "ka3",   "kb2",   "kc1",   "kc3",   "acsc", "kcbt",  "enacs", "kend",  "kent",  "kfnd",
-      "kDC",   "kslt",  "kEND",  "kHOM",  "kIC",  "kLFT",  "kNXT",  "kPRV",  "kRIT",  "setf",
-      "setb",  "kmous", "setaf", "setab", "XM",   "kUP",   "kDN"};
+      "csr",   "rmir",  "smam",  "clear", "cup",   "civis", "cnorm", "cuf1", "smacs", "blink",
+      "bold",  "smcup", "dim",   "rev",   "rmacs", "sgr0",  "rmcup", "kbs",  "kdch1", "kcud1",
+      "khome", "kich1", "kcub1", "knp",   "kpp",   "kcuf1", "kind",  "kri",  "kcuu1", "rmkx",
+      "smkx",  "cuf",   "ka1",   "ka3",   "kb2",   "kc1",   "kc3",   "acsc", "kcbt",  "enacs",
+      "kend",  "kent",  "kfnd",  "kDC",   "kslt",  "kEND",  "kHOM",  "kIC",  "kLFT",  "kNXT",
+      "kPRV",  "kRIT",  "setf",  "setb",  "kmous", "setaf", "setab", "XM",   "kUP",   "kDN"};
   for (int n = 0; n <= 63; ++n) names.push_back("kf" + std::to_string(n));
   for (const char* base :
        {"kUP", "kDN", "kLFT", "kRIT", "kHOM", "kEND", "kPRV", "kNXT", "kIC", "kDC"}) {
