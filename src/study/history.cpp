@@ -449,6 +449,10 @@ bool History::Migrate(bool forReading, int& rc, std::string& why) {
       why = db_.ErrorText(rc);
       make.Rollback();
     }
+  } else if (rc == SQLITE_OK && version >= 1 && version < kSchemaVersion && forReading) {
+    // A reader of an older history brings it up to date first, as the next study run would,
+    // and reads it then; a history it cannot write to is said to be older, as before.
+    if (BroughtUpToDate()) rc = UserVersion(db_, version, objects);
   } else if (rc == SQLITE_OK && version >= 1 && version < kSchemaVersion && !forReading) {
     // Every step of the upgrade in one transaction: the file is either as it was or whole.
     Transaction upgrade(db_, "BEGIN IMMEDIATE");
@@ -476,6 +480,16 @@ bool History::Migrate(bool forReading, int& rc, std::string& why) {
     return false;
   }
   return true;
+}
+
+bool History::BroughtUpToDate() const {
+  History writer;
+  writer.bankId_ = bankId_;
+  writer.path_ = path_;
+  if (writer.Connect(false) != SQLITE_OK) return false;
+  int rc = SQLITE_OK;
+  std::string why;
+  return writer.Migrate(false, rc, why) && rc == SQLITE_OK;
 }
 
 int History::Upgrade(int& version) {

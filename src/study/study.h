@@ -224,6 +224,8 @@ class History {
   // False when the open ends here (an empty file read, or a problem said); else rc is SQLITE_OK
   // or the failure, why its message when a rollback would have replaced it.
   bool Migrate(bool forReading, int& rc, std::string& why);
+  // An older history brought up to date through a connection of its own that may write.
+  bool BroughtUpToDate() const;
   // Runs the schema's steps after version, in the transaction open, and sets version to each.
   int Upgrade(int& version);
   // Takes the log and prepares the statements (for writing), and finds the bank's row.

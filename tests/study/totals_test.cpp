@@ -2,6 +2,8 @@
 // every answer, whatever the history holds; and an older history's upgrade works out the totals
 // the trigger keeps.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <random>
 #include <set>
@@ -140,10 +142,20 @@ TEST(StudyTotals, AnUpgradeWorksOutTheTotalsTheTriggerKeeps) {
   ExecAt(path,
          "DROP TRIGGER answer_totals; DROP INDEX answers_by_question; DROP TABLE question_totals;"
          " DROP TABLE run_totals; PRAGMA user_version = 4;");
-  {
+  // A reader that may not write to it finds it older, and leaves it so.
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod(path.c_str(), 0400), 0);
     const History reading = History::OpenForReading("A", path, Ids(0, 11));
     EXPECT_NE(reading.Problem().find("is older"), std::string::npos) << reading.Problem();
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(QueryAt(path, "PRAGMA user_version"), "4");
   }
+  // A reader brings it up to date, as a study run would, and reads it.
+  {
+    const History reading = History::OpenForReading("A", path, Ids(0, 11));
+    EXPECT_EQ(reading.Problem(), "");
+  }
+  EXPECT_EQ(Totals(path), kept);
   const History h = History::Open("A", path, Ids(0, 11));
   EXPECT_EQ(h.Problem(), "");
   EXPECT_EQ(Totals(path), kept);
