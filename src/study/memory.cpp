@@ -10,8 +10,6 @@
 namespace myolex::study {
 namespace {
 
-constexpr int kBarWidth = 20;
-
 void AppendTime(std::string& out, std::int64_t unixTime) {
   const auto t = static_cast<std::time_t>(unixTime);
   std::tm utc{};
@@ -38,23 +36,12 @@ void AppendNumber(std::string& out, double n) {
   out += digits;
 }
 
-// A bar of count out of most, kBarWidth cells for most, in eighths of a cell (in ASCII, in
+// A bar of count out of most, the chart's width for most, in eighths of a cell (in ASCII, in
 // whole cells); at least a sliver for a count above 0.
 std::string CountBar(int count, int most, Charset charset) {
-  static constexpr const char* kEighths[] = {"", "▏", "▎", "▍", "▌", "▋", "▊", "▉"};
-  int eighths = most == 0 ? 0 : (2 * count * kBarWidth * 8 + most) / (2 * most);
+  int eighths = most == 0 ? 0 : (2 * count * kBarCells * 8 + most) / (2 * most);
   if (count > 0) eighths = std::max(eighths, charset == Charset::kAscii ? 8 : 1);
-  if (charset == Charset::kAscii) {
-    const int cells = (eighths + 4) / 8;
-    return std::string(static_cast<std::size_t>(cells), '#') +
-           std::string(static_cast<std::size_t>(kBarWidth - cells), ' ');
-  }
-  std::string bar;
-  for (int i = 0; i < eighths / 8; ++i) bar += "█";
-  bar += kEighths[eighths % 8];
-  const int cells = eighths / 8 + (eighths % 8 != 0 ? 1 : 0);
-  bar.append(static_cast<std::size_t>(kBarWidth - cells), ' ');
-  return bar;
+  return BarOfEighths(eighths, charset);
 }
 
 std::string Padded(std::string text, std::size_t width) {

@@ -318,6 +318,11 @@ std::vector<StudyArea> QuizAreas();
 // falls back to ASCII there. Data (the questions' texts) is written as it is either way.
 enum class Charset { kUtf8, kAscii };
 
+// The texts' bar charts are kBarCells cells wide. A bar of eighths of a cell, padded to the
+// chart's width (in ASCII, in whole cells of "#").
+inline constexpr int kBarCells = 20;
+std::string BarOfEighths(int eighths, Charset charset);
+
 // The summary printed in the shell when a study run ends: this run's score per area, the five
 // questions missed most often over the whole history, and the last runs' scores as a bar chart.
 // thisRun: the answers judged in this run; others: the tally of the bank's other answers

@@ -13,7 +13,6 @@ namespace myolex::study {
 namespace {
 
 constexpr int kMissedShown = 5;
-constexpr int kBarWidth = 20;
 constexpr std::size_t kQuestionStart = 50;  // characters of a question shown
 constexpr int kAreaNameWidth = 22;
 
@@ -108,21 +107,10 @@ std::string MissedLines(const std::map<int, int>& missed, const QuestionTexts& q
   return text;
 }
 
-// A bar of kBarWidth cells for a share, in eighths of a cell (in ASCII, in whole cells).
+// A bar of the chart's width for a share.
 std::string Bar(const Score& s, Charset charset) {
-  static constexpr const char* kEighths[] = {"", "▏", "▎", "▍", "▌", "▋", "▊", "▉"};
-  const int eighths = s.asked == 0 ? 0 : (2 * s.right * kBarWidth * 8 + s.asked) / (2 * s.asked);
-  if (charset == Charset::kAscii) {
-    const int cells = (eighths + 4) / 8;
-    return std::string(static_cast<std::size_t>(cells), '#') +
-           std::string(static_cast<std::size_t>(kBarWidth - cells), ' ');
-  }
-  std::string bar;
-  for (int i = 0; i < eighths / 8; ++i) bar += "█";
-  bar += kEighths[eighths % 8];
-  const int cells = eighths / 8 + (eighths % 8 != 0 ? 1 : 0);
-  bar.append(static_cast<std::size_t>(kBarWidth - cells), ' ');
-  return bar;
+  const int eighths = s.asked == 0 ? 0 : (2 * s.right * kBarCells * 8 + s.asked) / (2 * s.asked);
+  return BarOfEighths(eighths, charset);
 }
 
 using RunScore = HistoryTally::RunScore;
@@ -430,6 +418,21 @@ std::string HistoryCsv(const std::vector<AnswerRecord>& history, const std::stri
   for (const AnswerRecord& a : history) writer.Add(a);
   writer.Finish();
   return csv;
+}
+
+std::string BarOfEighths(int eighths, Charset charset) {
+  static constexpr const char* kEighths[] = {"", "▏", "▎", "▍", "▌", "▋", "▊", "▉"};
+  if (charset == Charset::kAscii) {
+    const int cells = (eighths + 4) / 8;
+    return std::string(static_cast<std::size_t>(cells), '#') +
+           std::string(static_cast<std::size_t>(kBarCells - cells), ' ');
+  }
+  std::string bar;
+  for (int i = 0; i < eighths / 8; ++i) bar += "█";
+  bar += kEighths[eighths % 8];
+  const int cells = eighths / 8 + (eighths % 8 != 0 ? 1 : 0);
+  bar.append(static_cast<std::size_t>(kBarCells - cells), ' ');
+  return bar;
 }
 
 }  // namespace myolex::study
