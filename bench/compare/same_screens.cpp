@@ -34,7 +34,7 @@
 //   sleep MS            waits MS milliseconds, reading the output
 //   snap NAME           keeps the screen as OUTDIR/SESSION/NN-NAME.txt
 //   snapstill NAME      the same, leaving out the colours of the sparkling cells (▄) of the end
-//                       screen, which change for as long as it waits
+//                       screen, which change for as long as it waits, and the cursor's place
 //   send TEXT           types TEXT without waiting for quiet (where the screen never rests)
 //   hangup              closes the terminal (the program gets SIGHUP)
 //   exit                waits (10 s at most) for the end: status, restored terminal, pipes
@@ -150,13 +150,16 @@ std::string RawCell(const CellInfo& c) {
 }
 
 // The screen as text, PC attributes and exact cells; with still, the colours of the end
-// screen's sparkling border (every ▄, drawn in random colours for as long as it waits) are
-// left out, so that only what stands still is compared.
+// screen's sparkling border (every cell showing its block, drawn in random colours for as long
+// as it waits) and the cursor's place are left out, so that only what stands still is compared.
 std::string Picture(const Terminal& t, bool still) {
   std::ostringstream out;
   out << "text\n";
   for (int row = 1; row <= t.rows(); ++row) out << '|' << t.Row(row) << "|\n";
-  auto sparkle = [&](int row, int col) { return still && t.Cell(row, col).text == "\u2584"; };
+  // The sparkle's block is the border's first cell (▄, or what stands for it in a locale
+  // without it).
+  const std::string block = t.Cell(1, 1).text;
+  auto sparkle = [&](int row, int col) { return still && t.Cell(row, col).text == block; };
   out << "attributes (PC attribute bytes" << (still ? "; ** a sparkle" : "") << ")\n";
   for (int row = 1; row <= t.rows(); ++row) {
     for (int col = 1; col <= t.cols(); ++col) {
@@ -175,10 +178,12 @@ std::string Picture(const Terminal& t, bool still) {
   }
   const auto [crow, ccol] = t.CursorPosition();
   const TerminalModes& m = t.Modes();
-  out << "cursor " << crow << ',' << ccol << (m.cursorVisible ? " shown" : " hidden")
-      << "; alternate screen " << m.altScreen << "; cursor keys "
-      << (m.cursorKeysApp ? "application" : "normal") << "; mouse 1000=" << m.mouseClick
-      << " 1002=" << m.mouseDrag << " 1003=" << m.mouseMotion << " 1006=" << m.mouseSgr << '\n';
+  // The sparkle moves a hidden cursor around the border as it draws: still leaves it out.
+  out << "cursor " << (still ? "-" : std::to_string(crow) + "," + std::to_string(ccol))
+      << (m.cursorVisible ? " shown" : " hidden") << "; alternate screen " << m.altScreen
+      << "; cursor keys " << (m.cursorKeysApp ? "application" : "normal")
+      << "; mouse 1000=" << m.mouseClick << " 1002=" << m.mouseDrag << " 1003=" << m.mouseMotion
+      << " 1006=" << m.mouseSgr << '\n';
   return out.str();
 }
 

@@ -39,6 +39,9 @@ for p in "$new/bench/compare/same_screens" "$root/build/bench/compare/same_scree
   [ -z "$player" ] && [ -x "$p" ] && player=$p
 done
 [ -x "$player" ] || { echo "same_screens.sh: no same_screens player built (cmake --build build --target same_screens)" >&2; exit 2; }
+# One player for both builds, whatever is rebuilt meanwhile.
+[ "$player" = "$work/same_screens" ] || cp "$player" "$work/same_screens"
+player=$work/same_screens
 for b in "$old" "$new"; do
   for f in myolex myolex-bank Anatomy.dat; do
     [ -e "$b/$f" ] || { echo "same_screens.sh: $b/$f is missing" >&2; exit 2; }
