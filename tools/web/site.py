@@ -156,10 +156,10 @@ def bundle(site: Path, entry: str) -> str:
         seen.add(name)
         order.append((name, text))
 
-    def resolve(importer: str, spec: str) -> str:
-        if not spec.startswith("./"):
-            sys.exit(f"site.py: {importer} imports {spec}: only ./ modules of the page are bundled")
-        return (Path(importer).parent / spec[2:]).as_posix()
+    def resolve(importer: str, specifier: str) -> str:
+        if not specifier.startswith("./"):
+            sys.exit(f"site.py: {importer} imports {specifier}: only ./ modules of the page are bundled")
+        return (Path(importer).parent / specifier[2:]).as_posix()
 
     visit(entry, ())
     ident = lambda name: "__module_" + re.sub(r"\W", "_", name)
